@@ -118,18 +118,24 @@ namespace {
 
 struct Migration {
     int version;
-    QString resource;
+    QStringList resources;
 };
 
-// Migrations are the files schema/NNN_name.sql, applied in order of NNN.
+// Migrations are the files schema/NNN_name.sql: all files with the same NNN make one
+// version, applied in the order of their names in one transaction.  Version 000 is the
+// bookkeeping every database starts with.
 std::vector<Migration> migrations() {
     std::vector<Migration> list;
     const QDir dir(QStringLiteral(":/erp/schema"));
     static const QRegularExpression pattern(QStringLiteral("^(\\d{3})_.*\\.sql$"));
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
         const auto match = pattern.match(name);
-        if (match.hasMatch())
-            list.push_back({match.captured(1).toInt(), dir.filePath(name)});
+        if (!match.hasMatch())
+            continue;
+        const int version = match.captured(1).toInt();
+        if (list.empty() || list.back().version != version)
+            list.push_back({version, {}});
+        list.back().resources << dir.filePath(name);
     }
     return list;
 }
@@ -198,14 +204,20 @@ void createOrMigrate(QSqlDatabase& db, int upTo) {
     }
     if (found == 0) {
         transaction(db, [&] {
-            applyScript(db, readResource(QStringLiteral(":/erp/schema/000_base.sql")));
+            for (const Migration& migration : migrations()) {
+                if (migration.version == 0) {
+                    for (const QString& resource : migration.resources)
+                        applyScript(db, readResource(resource));
+                }
+            }
         });
     }
     for (const Migration& migration : migrations()) {
         if (migration.version <= found || migration.version > target || migration.version == 0)
             continue;
         transaction(db, [&] {
-            applyScript(db, readResource(migration.resource));
+            for (const QString& resource : migration.resources)
+                applyScript(db, readResource(resource));
             QSqlQuery query(db);
             query.prepare(QStringLiteral("INSERT INTO erp_schema (version, applied) VALUES (:v, :a)"));
             query.bindValue(QStringLiteral(":v"), migration.version);
@@ -217,10 +229,13 @@ void createOrMigrate(QSqlDatabase& db, int upTo) {
     }
     if (engineOf(db) == Engine::Postgres) {
         // The ERP's routines are replaced on every start, so a newer build brings its own.
+        // Every file of postgres/, in the order of the names.
         transaction(db, [&] {
-            for (const QString& statement :
-                 splitPostgresRoutines(readResource(QStringLiteral(":/erp/postgres/functions.sql"))))
-                exec(db, statement);
+            const QDir dir(QStringLiteral(":/erp/postgres"));
+            for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+                for (const QString& statement : splitPostgresRoutines(readResource(dir.filePath(name))))
+                    exec(db, statement);
+            }
         });
     }
 }

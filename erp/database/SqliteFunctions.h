@@ -1,7 +1,7 @@
 #pragma once
 // The ERP's functions and procedures on SQLite, registered on every ERP connection.
 // Each has the same callable name and arguments as its PL/pgSQL twin in
-// postgres/functions.sql; the conformance test runs both.
+// postgres/*.sql; the conformance test runs both.
 
 struct sqlite3;
 struct sqlite3_context;
