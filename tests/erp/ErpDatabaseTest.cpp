@@ -56,21 +56,36 @@ TEST_P(ErpDatabaseTest, NewerDatabaseIsRefused) {
 
 ZELTA_DB_TEST_SUITE(ErpDatabaseTest);
 
-TEST(SchemaTranslator, SqliteDropsCrossSchemaForeignKeysAndChecksLengths) {
-    const QStringList out =
-        erp::translateScript(QStringLiteral("CREATE TABLE zelta_pec.a (\n"
-                                            "    id NUMERIC(15) NOT NULL,\n"
-                                            "    nome VARCHAR(10),\n"
-                                            "    id_b NUMERIC(15) REFERENCES zelta_pec.b (id),\n"
-                                            "    id_c NUMERIC(15),\n"
-                                            "    FOREIGN KEY (id_c) REFERENCES zelta_ven.c (id)\n"
-                                            ");\n"),
-                             erp::Engine::Sqlite);
-    ASSERT_EQ(out.size(), 1);
-    EXPECT_TRUE(out[0].contains(QStringLiteral("CHECK (length(nome) <= 10)")));
-    EXPECT_TRUE(out[0].contains(QStringLiteral("REFERENCES b (id)")));
-    EXPECT_FALSE(out[0].contains(QStringLiteral("zelta_ven")));
-    EXPECT_TRUE(out[0].trimmed().endsWith(QStringLiteral("id_c NUMERIC(15)\n)")));
+TEST(SchemaTranslator, ChecksAreNamedAndForeignKeysBecomeTriggersOnSqlite) {
+    const QString script = QStringLiteral("CREATE TABLE zelta_pec.a (\n"
+                                          "    id NUMERIC(15) NOT NULL,\n"
+                                          "    nome VARCHAR(10),\n"
+                                          "    tipo VARCHAR(1) NOT NULL CHECK (tipo IN ('X', 'Y')),\n"
+                                          "    id_b NUMERIC(15) REFERENCES zelta_pec.b (id),\n"
+                                          "    id_c NUMERIC(15),\n"
+                                          "    FOREIGN KEY (id_c) REFERENCES zelta_ven.c (id)\n"
+                                          ");\n");
+    const QStringList sqlite = erp::translateScript(script, erp::Engine::Sqlite);
+    ASSERT_EQ(sqlite.size(), 5); // the table and the four triggers of id_b
+    EXPECT_TRUE(sqlite[0].contains(
+        QStringLiteral("nome VARCHAR(10) CONSTRAINT \"a.nome:10\" CHECK (length(nome) <= 10)")))
+        << sqlite[0].toStdString();
+    EXPECT_TRUE(sqlite[0].contains(QStringLiteral("CONSTRAINT \"a.tipo\" CHECK (tipo IN ('X', 'Y'))")));
+    EXPECT_FALSE(sqlite[0].contains(QStringLiteral("REFERENCES")));
+    EXPECT_FALSE(sqlite[0].contains(QStringLiteral("zelta_ven")));
+    EXPECT_TRUE(sqlite[0].trimmed().endsWith(QStringLiteral("id_c NUMERIC(15)\n)")));
+    EXPECT_TRUE(
+        sqlite[1].startsWith(QStringLiteral("CREATE TRIGGER zelta_pec.fk_a_id_b_i BEFORE INSERT ON a ")));
+    EXPECT_TRUE(sqlite[3].contains(QStringLiteral("BEFORE DELETE ON b ")));
+    EXPECT_TRUE(
+        sqlite[3].contains(QStringLiteral("FOREIGN KEY constraint failed: b is referenced by a.id_b")));
+
+    const QStringList pg = erp::translateScript(script, erp::Engine::Postgres);
+    ASSERT_EQ(pg.size(), 1);
+    EXPECT_TRUE(
+        pg[0].contains(QStringLiteral("nome VARCHAR CONSTRAINT \"a.nome:10\" CHECK (length(nome) <= 10)")));
+    EXPECT_TRUE(pg[0].contains(QStringLiteral("REFERENCES zelta_pec.b (id)")));
+    EXPECT_TRUE(pg[0].contains(QStringLiteral("REFERENCES zelta_ven.c (id)")));
 }
 
 TEST(SchemaTranslator, IndexesAndSequencesPerEngine) {
