@@ -207,6 +207,9 @@ void grantSessionRole(QSqlDatabase& db) {
                             "        END;\n"
                             "    END IF;\n%2"
                             "    EXECUTE 'GRANT SELECT ON dual, erp_schema TO %1';\n"
+                            "    IF to_regclass('all_users') IS NOT NULL THEN\n"
+                            "        EXECUTE 'GRANT SELECT ON all_users TO %1';\n"
+                            "    END IF;\n"
                             "EXCEPTION WHEN insufficient_privilege THEN\n"
                             "    RAISE NOTICE 'role %1 not set up: %', SQLERRM;\n"
                             "END\n$$")

@@ -306,11 +306,22 @@ const Function functions[] = {
 
 } // namespace
 
+int registerCoreFunctions(sqlite3* db) {
+    return registerAll(db, functions);
+}
+
+// Every group of functions; a new SqliteXxx.cpp adds its registration line here.
 int registerFunctions(sqlite3* db) {
-    int rc = registerAll(db, functions);
-    if (rc == SQLITE_OK)
-        rc = registerReceivingFunctions(db);
-    return rc;
+    using Group = int (*)(sqlite3*);
+    const Group groups[] = {
+        registerCoreFunctions,
+        registerReceivingFunctions,
+    };
+    for (const Group group : groups) {
+        if (const int rc = group(db); rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
 }
 
 } // namespace erp::sqlite

@@ -32,7 +32,8 @@ template <std::size_t N> int registerAll(sqlite3* db, const Function (&functions
 /// Registers every function on a freshly opened ERP connection.  Returns an SQLite code.
 int registerFunctions(sqlite3* db);
 
-/// The groups of functions, one per source file.
+/// The groups of functions, one per source file, listed in registerFunctions.
+int registerCoreFunctions(sqlite3* db);      // SqliteFunctions.cpp
 int registerReceivingFunctions(sqlite3* db); // SqliteReceiving.cpp
 
 /// Small helpers for the function bodies, which run SQL on their own connection.

@@ -202,6 +202,48 @@ void inserirItensAutomatico(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_null(ctx);
 }
 
+// zelta_pec_inserir_itens_nota_automatico(recebimento, nota), the package procedure
+// zelta_pec.pkg_nota_fiscal_produtor.inserir_itens_nota_automatico (the joined name would
+// pass PostgreSQL's 63 characters):
+// fills an invoice without items with the animals received, by species: those of the
+// receiving, or of every receiving of the invoice's order when no receiving is given
+// (0 or null), valued at the order's price of the species.
+void inserirItensNotaAutomatico(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    const double nota = sqlite3_value_double(argv[1]);
+    Statement exists(
+        db, "SELECT count(*) FROM zelta_pec.nota_fiscal_produtor WHERE id_nota_fiscal_produtor = ?1");
+    exists.bind(1, nota);
+    if (exists.numberValue().value_or(0) == 0) {
+        if (!exists.ok())
+            return fail(ctx, exists.error());
+        return fail(ctx, "Nota fiscal de produtor " + idText(nota) + " não encontrada!");
+    }
+    Statement items(
+        db, "SELECT count(*) FROM zelta_pec.item_nota_fiscal_produtor WHERE id_nota_fiscal_produtor = ?1");
+    items.bind(1, nota);
+    if (items.numberValue().value_or(0) > 0)
+        return sqlite3_result_null(ctx);
+    Statement insert(
+        db, "INSERT INTO zelta_pec.item_nota_fiscal_produtor (id_item_nota_fiscal_produtor, "
+            "id_nota_fiscal_produtor, id_especie_gado, quantidade, valor, base_calculo_icms, aliquota_icms, "
+            "valor_icms) "
+            "SELECT nextval('zelta_pec.sq_item_nota_fiscal_produtor'), ?2, x.id_especie_gado, x.quantidade, "
+            "round(x.quantidade * coalesce((SELECT avg(io.valor_unitario) FROM "
+            "zelta_pec.item_ordem_compra_gado io WHERE io.id_ordem_compra_gado = x.id_ordem_compra_gado AND "
+            "io.id_especie_gado = x.id_especie_gado), 0), 2), 0, 0, 0 FROM (SELECT n.id_ordem_compra_gado, "
+            "ir.id_especie_gado, sum(ir.quantidade) quantidade FROM zelta_pec.nota_fiscal_produtor n JOIN "
+            "zelta_pec.recebimento_gado r ON r.id_ordem_compra_gado = n.id_ordem_compra_gado JOIN "
+            "zelta_pec.item_recebimento_gado ir ON ir.id_recebimento_gado = r.id_recebimento_gado WHERE "
+            "n.id_nota_fiscal_produtor = ?2 AND (coalesce(?1, 0) = 0 OR r.id_recebimento_gado = ?1) GROUP BY "
+            "n.id_ordem_compra_gado, ir.id_especie_gado) x WHERE x.quantidade > 0 ORDER BY "
+            "x.id_especie_gado");
+    insert.bind(1, argv[0]).bind(2, nota);
+    if (!insert.exec())
+        return fail(ctx, insert.error());
+    sqlite3_result_null(ctx);
+}
+
 // zelta_fis_pkg_inconsistencia_contabil_grava_inconsistencia(): keeps the
 // inconsistencies of the session user's running accounting check.
 void gravaInconsistencia(sqlite3_context* ctx, int, sqlite3_value**) {
@@ -246,6 +288,7 @@ const Function functions[] = {
     {"zelta_pec_pkg_ordem_compra_gado_lotes", 1, lotes, false},
     {"zelta_pec_pkg_recebimento_gado_fechar_reabrir_recebimento_oc", 2, fecharReabrir, false},
     {"zelta_pec_pkg_item_recebimento_gado_inserir_itens_automatico", 2, inserirItensAutomatico, false},
+    {"zelta_pec_inserir_itens_nota_automatico", 2, inserirItensNotaAutomatico, false},
     {"zelta_fis_pkg_inconsistencia_contabil_grava_inconsistencia", 0, gravaInconsistencia, false},
     {"zelta_fis_pkg_inconsistencia_contabil_zera_inconsistencia", 0, zeraInconsistencia, false},
 };

@@ -293,6 +293,32 @@ TEST_P(RoutinesTest, AutomaticItemsBringWhatIsStillToArrive) {
         QStringLiteral("O recebimento 777 não pertence à ordem de compra 1000!"));
 }
 
+TEST_P(RoutinesTest, AutomaticInvoiceItemsValueTheReceivedAnimalsAtTheOrdersPrice) {
+    exec(QStringLiteral(
+        "UPDATE zelta_pec.item_ordem_compra_gado SET valor_unitario = 3000.5 WHERE id_especie_gado = 1"));
+    exec(QStringLiteral(
+        "INSERT INTO zelta_pec.nota_fiscal_produtor (id_nota_fiscal_produtor, id_ordem_compra_gado, "
+        "id_entidade) VALUES (70, 1000, 10)"));
+    const QString fill = QStringLiteral("SELECT zelta_pec_inserir_itens_nota_automatico(500, 70) FROM dual");
+    scalar(fill);
+    Query items(db());
+    items
+        .sql(QStringLiteral(
+            "SELECT id_especie_gado, quantidade, valor FROM zelta_pec.item_nota_fiscal_produtor "
+            "WHERE id_nota_fiscal_produtor = 70"))
+        .exec();
+    ASSERT_TRUE(items.next());
+    EXPECT_EQ(items.value(0).toInt(), 1);
+    EXPECT_EQ(items.value(1).toInt(), 5);
+    EXPECT_NEAR(items.value(2).toDouble(), 15002.5, 1e-9);
+    EXPECT_FALSE(items.next());
+    scalar(fill); // an invoice with items is left alone
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM zelta_pec.item_nota_fiscal_produtor")).toInt(), 1);
+    EXPECT_EQ(
+        worded(failureOf(QStringLiteral("SELECT zelta_pec_inserir_itens_nota_automatico(0, 71) FROM dual"))),
+        QStringLiteral("Nota fiscal de produtor 71 não encontrada!"));
+}
+
 TEST_P(RoutinesTest, AccountingInconsistenciesAreKeptAndCleared) {
     exec(QStringLiteral(
              "INSERT INTO zelta_fis.inconsistencia_contabil_temp (usuario, codigo_empresa, data, chave, "

@@ -143,3 +143,39 @@ BEGIN
     DELETE FROM zelta_fis.inconsistencia_contabil_temp WHERE usuario = zelta_usuario();
 END
 $$;
+-- @@
+-- zelta_pec.pkg_nota_fiscal_produtor.inserir_itens_nota_automatico (the joined name would
+-- pass PostgreSQL's 63 characters): fills an invoice without items with the animals
+-- received, by species: those of the receiving, or of every receiving of the invoice's
+-- order when no receiving is given (0 or null), valued at the order's price of the species.
+CREATE OR REPLACE FUNCTION zelta_pec_inserir_itens_nota_automatico(
+    p_id_recebimento_gado numeric, p_id_nota_fiscal_produtor numeric) RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM zelta_pec.nota_fiscal_produtor
+                    WHERE id_nota_fiscal_produtor = p_id_nota_fiscal_produtor) THEN
+        RAISE EXCEPTION 'Nota fiscal de produtor % não encontrada!', trunc(p_id_nota_fiscal_produtor)::bigint;
+    END IF;
+    IF EXISTS (SELECT 1 FROM zelta_pec.item_nota_fiscal_produtor
+                WHERE id_nota_fiscal_produtor = p_id_nota_fiscal_produtor) THEN
+        RETURN;
+    END IF;
+    INSERT INTO zelta_pec.item_nota_fiscal_produtor (id_item_nota_fiscal_produtor, id_nota_fiscal_produtor,
+                                                     id_especie_gado, quantidade, valor, base_calculo_icms,
+                                                     aliquota_icms, valor_icms)
+    SELECT nextval('zelta_pec.sq_item_nota_fiscal_produtor'), p_id_nota_fiscal_produtor, x.id_especie_gado,
+           x.quantidade,
+           round(x.quantidade * COALESCE((SELECT avg(io.valor_unitario) FROM zelta_pec.item_ordem_compra_gado io
+                                           WHERE io.id_ordem_compra_gado = x.id_ordem_compra_gado
+                                             AND io.id_especie_gado = x.id_especie_gado), 0), 2),
+           0, 0, 0
+      FROM (SELECT n.id_ordem_compra_gado, ir.id_especie_gado, sum(ir.quantidade) quantidade
+              FROM zelta_pec.nota_fiscal_produtor n
+              JOIN zelta_pec.recebimento_gado r ON r.id_ordem_compra_gado = n.id_ordem_compra_gado
+              JOIN zelta_pec.item_recebimento_gado ir ON ir.id_recebimento_gado = r.id_recebimento_gado
+             WHERE n.id_nota_fiscal_produtor = p_id_nota_fiscal_produtor
+               AND (COALESCE(p_id_recebimento_gado, 0) = 0 OR r.id_recebimento_gado = p_id_recebimento_gado)
+             GROUP BY n.id_ordem_compra_gado, ir.id_especie_gado) x
+     WHERE x.quantidade > 0
+     ORDER BY x.id_especie_gado;
+END
+$$;

@@ -20,3 +20,18 @@ CREATE INDEX ix_receb_assinatura_motivo ON zelta_pec.recebimento_gado_assinatura
 CREATE INDEX ix_pesagem_categoria ON zelta_pec.pesagem (id_categoria_pesagem);
 CREATE INDEX ix_equipamento_tipo ON zelta_fro.equipamento (codigo_tipo);
 CREATE INDEX ix_parametro_balanca_item_bal ON zelta_pcp.parametro_balanca_item (id_balanca);
+
+-- Oracle's dictionary view of the database users, as the order-authorisation login reads
+-- it ("SELECT user_id id FROM all_users WHERE username = :usuario").  On SQLite the view
+-- lives in the zelta file and is found by its plain name.
+-- @postgres
+CREATE VIEW all_users AS
+SELECT oid::bigint::numeric AS user_id, upper(rolname::text) AS username
+  FROM pg_roles
+ WHERE rolcanlogin;
+-- @end
+-- @sqlite
+CREATE VIEW zelta.all_users AS
+SELECT rowid AS user_id, login AS username
+  FROM zelta.usuario;
+-- @end
