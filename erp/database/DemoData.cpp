@@ -194,7 +194,7 @@ void seedPlant(QSqlDatabase& db) {
         s.insert("zelta_pec.parametros",
                  {{"codigo_empresa", empresa},
                   {"aprovacao_ordem_compra", first ? 0 : 1},
-                  {"balanca", QStringLiteral("TOLEDO")},
+                  {"balanca", first ? QStringLiteral("TOLEDO") : QStringLiteral("SATURNO")},
                   {"pesagem_recebimento", first ? 0 : 1},
                   {"itens_compra_automatico", 1},
                   {"itens_recebido_automatico", 1},
@@ -720,7 +720,7 @@ void seedPlant(QSqlDatabase& db) {
                                                  {"bits_parada", 1},
                                                  {"paridade", QStringLiteral("NENHUM")},
                                                  {"controle_fluxo", QStringLiteral("NENHUM")},
-                                                 {"terminal_sem_porta_serial", 1}});
+                                                 {"terminal_sem_porta_serial", 0}});
         s.insert("zelta_pcp.parametro_balanca_item",
                  {{"id_parametro_balanca_item", s.next("zelta_pcp.sq_parametro_balanca_item")},
                   {"id_parametro_balanca", estacao},

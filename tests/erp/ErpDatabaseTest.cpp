@@ -40,6 +40,16 @@ TEST_P(ErpDatabaseTest, DatesComeBackAsDatesOnBothEngines) {
     EXPECT_LE(qAbs(value.toDateTime().secsTo(QDateTime::currentDateTime())), 5);
 }
 
+TEST_P(ErpDatabaseTest, WeighingDateDefaultsToTheServersLocalDay) {
+    exec(QStringLiteral(
+        "INSERT INTO zelta_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, "
+        "id_linha_producao, data_compra, data_abate) VALUES (1, 1, 1, '2026-01-01', '2026-01-02')"));
+    exec(QStringLiteral(
+        "INSERT INTO zelta_pec.pesagem_gado (id_pesagem_gado, id_ordem_compra_gado) VALUES (1, 1)"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT data FROM zelta_pec.pesagem_gado")).toDate(),
+              QDate::currentDate());
+}
+
 TEST_P(ErpDatabaseTest, TooLongTextIsRefusedOnBothEngines) {
     Query query(db());
     query.sql(QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, nome, ativa) VALUES (1, :n, 1)"));
