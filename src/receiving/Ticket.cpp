@@ -3,11 +3,12 @@
 #include "host/DataModule.h"
 #include "host/Errors.h"
 #include "host/Query.h"
+#include "host/ServerRoutines.h"
+#include "scale/TextRoutines.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSettings>
 
 using namespace Qt::StringLiterals;
@@ -15,18 +16,6 @@ using namespace Qt::StringLiterals;
 namespace zelta::receiving {
 
 namespace {
-
-// TODO: use CompletarEspacos of scale/TextRoutines.h once it is on this branch.
-QString completarEspacos(const QString& texto, int n) {
-    qsizetype first = 0;
-    qsizetype last = texto.size();
-    while (first < last && texto.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && texto.at(last - 1) == QLatin1Char(' '))
-        --last;
-    const qsizetype fill = n - texto.size();
-    return QString(qMax<qsizetype>(0, fill), QLatin1Char(' ')) + texto.mid(first, last - first);
-}
 
 const TextAttributes none;
 const TextAttributes bold = TextAttribute::Bold;
@@ -55,7 +44,7 @@ QString FormatarQuantidade(double quantidade) {
 }
 
 QString PesoTicket(double peso) {
-    return completarEspacos(FormatarPeso(peso), 10);
+    return CompletarEspacos(FormatarPeso(peso), 10);
 }
 
 QString TextoTicket(const QVariant& value) {
@@ -272,16 +261,6 @@ bool ImprimirTicketRecebimento(TextPrintJob& job, const TicketRecebimento& ticke
 // ---------------------------------------------------------------------------------------------
 // Loading
 
-QString ConfiguracaoTicket(const QString& column) {
-    // TODO: use BuscaConfig of the shared server routines once it is on this branch.
-    static const QRegularExpression identifier(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
-    if (!identifier.match(column).hasMatch())
-        throw Error(u"Coluna de configuração inválida: \"%1\""_s.arg(column));
-    Query q;
-    q.sql(u"SELECT %1 FROM zelta.config_zelta"_s.arg(column.toLower())).exec();
-    return q.next() ? q.value(0).toString() : QString();
-}
-
 TicketPesagem CarregarTicketPesagem(const QVariant& idPesagemGado) {
     Query q;
     q.sql(
@@ -363,7 +342,7 @@ TextPrintTarget DestinoTicket() {
 
 bool ImprimirTicketDetalhe(const TicketPesagem& pesagem) {
     TextPrintJob job(DestinoTicket(), jobName);
-    return ImprimirTicketPesagem(job, pesagem, ConfiguracaoTicket(u"CALCULO_FATURAMENTO"_s));
+    return ImprimirTicketPesagem(job, pesagem, BuscaConfig(u"CALCULO_FATURAMENTO"_s).toString());
 }
 
 bool ReimprimirTicketPesagem(const QVariant& idPesagemGado) {
@@ -371,7 +350,7 @@ bool ReimprimirTicketPesagem(const QVariant& idPesagemGado) {
 }
 
 bool ImprimirTicketEntrada(const QVariant& idPesagemGado, const QVariant& idRecebimentoGado) {
-    const QString layout = ConfiguracaoTicket(u"LAYOUT_TICKET_BALANCAO_RECEB"_s);
+    const QString layout = BuscaConfig(u"LAYOUT_TICKET_BALANCAO_RECEB"_s).toString();
     const TicketRecebimento ticket =
         CarregarTicketRecebimento(idPesagemGado, idRecebimentoGado, layout == u"LAYOUT_B");
     TextPrintJob job(DestinoTicket(), jobName);

@@ -88,8 +88,6 @@ bool ImprimirTicketRecebimento(TextPrintJob& job, const TicketRecebimento& ticke
 
 // --- Loading from the database ------------------------------------------------------------
 
-/// A column of the one-row configuration table ZELTA.CONFIG_ZELTA as text (empty when absent).
-QString ConfiguracaoTicket(const QString& column);
 /// The weighing of the detail ticket by its id (a default TicketPesagem when absent).
 TicketPesagem CarregarTicketPesagem(const QVariant& idPesagemGado);
 /// `Q_Ticket` for a weighing, and, when `lotes` is set, the lot weighings of the receiving.

@@ -2,7 +2,6 @@
 #include "receiving/Ticket.h"
 
 #include "DbTest.h"
-#include "host/Errors.h"
 
 #include <QDate>
 #include <QLocale>
@@ -107,8 +106,6 @@ TEST_P(TicketDbTest, LoadsTheWeighingOfTheDetailTicket) {
 TEST_P(TicketDbTest, EntryPointsPrintByTheConfiguration) {
     exec(u"INSERT INTO zelta.config_zelta (calculo_faturamento, layout_ticket_balancao_receb) "
          u"VALUES ('METODO_C', 'LAYOUT_B')"_s);
-    EXPECT_EQ(ConfiguracaoTicket(u"LAYOUT_TICKET_BALANCAO_RECEB"_s), u"LAYOUT_B"_s);
-    EXPECT_THROW(ConfiguracaoTicket(u"x; DROP TABLE y"_s), Error);
 
     ASSERT_TRUE(ImprimirTicketEntrada(50.0, 10.0));
     ASSERT_EQ(pages.size(), 1);
