@@ -1,5 +1,6 @@
 #include "receiving/Ticket.h"
 
+#include "framework/Dataset.h"
 #include "host/DataModule.h"
 #include "host/Errors.h"
 #include "host/Query.h"
@@ -260,6 +261,23 @@ bool ImprimirTicketRecebimento(TextPrintJob& job, const TicketRecebimento& ticke
 
 // ---------------------------------------------------------------------------------------------
 // Loading
+
+TicketPesagem TicketPesagemDoRegistro(const Dataset& q) {
+    TicketPesagem p;
+    if (q.isEmpty())
+        return p;
+    p.idPesagemGado = q.fieldByName(u"ID_PESAGEM_GADO"_s).value();
+    p.data = q.fieldByName(u"Data"_s).value();
+    p.placa = q.fieldByName(u"Placa"_s).asString();
+    p.dataPesoBruto = q.fieldByName(u"Data Peso Bruto"_s).value();
+    p.pesoBruto = q.fieldByName(u"Peso Bruto"_s).asFloat();
+    p.dataTara = q.fieldByName(u"Data Tara"_s).value();
+    p.tara = q.fieldByName(u"Tara"_s).asFloat();
+    p.pesoLiquido = q.fieldByName(u"Peso Líquido"_s).asFloat();
+    p.observacao = q.fieldByName(u"Observação"_s).asString();
+    p.balanceiro = q.fieldByName(u"Balanceiro"_s).asString();
+    return p;
+}
 
 TicketPesagem CarregarTicketPesagem(const QVariant& idPesagemGado) {
     Query q;

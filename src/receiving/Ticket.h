@@ -21,6 +21,10 @@
 #include <QString>
 #include <QVariant>
 
+namespace zelta {
+class Dataset;
+}
+
 namespace zelta::receiving {
 
 /// Weights "##,###,##0.00" and counts "##,###,##0" with the workstation's separators.
@@ -88,6 +92,10 @@ bool ImprimirTicketRecebimento(TextPrintJob& job, const TicketRecebimento& ticke
 
 // --- Loading from the database ------------------------------------------------------------
 
+/// The weighing of the detail ticket from the current row of the order detail's `Q_Pesagem`
+/// (fields ID_PESAGEM_GADO, "Data", "Placa", "Data Peso Bruto", "Peso Bruto", "Data Tara",
+/// "Tara", "Peso Líquido", "Observação", "Balanceiro").
+TicketPesagem TicketPesagemDoRegistro(const Dataset& q_Pesagem);
 /// The weighing of the detail ticket by its id (a default TicketPesagem when absent).
 TicketPesagem CarregarTicketPesagem(const QVariant& idPesagemGado);
 /// `Q_Ticket` for a weighing, and, when `lotes` is set, the lot weighings of the receiving.

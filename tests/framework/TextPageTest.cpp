@@ -4,18 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPrintPreviewDialog>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <initializer_list>
 
 // Readable failures for QString.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace zelta;
 using namespace Qt::StringLiterals;
@@ -323,4 +328,23 @@ TEST(TextPrintRaw, QueueRunsLpWithArgumentsNotAShell) {
     for (const QString& bad : {u"queue:-oevil"_s, u"queue:a b"_s, u"queue:a;rm"_s.replace(u';', u'/')})
         EXPECT_THROW(sendRaw(TextPrintTarget::parse(bad), "DATA"), Error) << bad.toStdString();
     qputenv("PATH", oldPath);
+}
+
+TEST(TextPrintJob, PreviewShowsTheSystemPreviewAndPrintsNothingWhenClosed) {
+    installTextPrintSetup([](TextPrintSetup&) { return true; });
+    bool shown = false;
+    QTimer::singleShot(200, [&] {
+        if (auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+            shown = true;
+            dialog->reject();
+        }
+    });
+    TextPrintJob job; // "preview"
+    job.setPageLength(5);
+    job.open();
+    ASSERT_TRUE(job.setup());
+    job.print(1, 1, u"x"_s, bold);
+    job.close();
+    installTextPrintSetup({});
+    EXPECT_TRUE(shown);
 }

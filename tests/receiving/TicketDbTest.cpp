@@ -2,6 +2,7 @@
 #include "receiving/Ticket.h"
 
 #include "DbTest.h"
+#include "framework/Dataset.h"
 
 #include <QDate>
 #include <QLocale>
@@ -101,6 +102,29 @@ TEST_P(TicketDbTest, LoadsTheWeighingOfTheDetailTicket) {
     EXPECT_EQ(p.observacao, u"obs da pesagem"_s);
     EXPECT_EQ(p.balanceiro, u"joao"_s);
     EXPECT_TRUE(CarregarTicketPesagem(999.0).idPesagemGado.isNull());
+}
+
+TEST_P(TicketDbTest, WeighingFromTheOrderDetailsDataset) {
+    Dataset q;
+    q.sql()
+        << u"SELECT P.ID_PESAGEM_GADO, P.DATA \"Data\", P.PLACA_CAMINHAO \"Placa\", "_s
+        << u"P.DATA_PESO_BRUTO \"Data Peso Bruto\", P.PESO_BRUTO \"Peso Bruto\", P.DATA_TARA \"Data Tara\", "_s
+        << u"P.TARA \"Tara\", P.PESO_LIQUIDO \"Peso Líquido\", P.OBSERVACAO \"Observação\", "_s
+        << u"P.BALANCEIRO \"Balanceiro\" FROM ZELTA_PEC.PESAGEM_GADO P WHERE P.ID_PESAGEM_GADO = :ID"_s;
+    q.setParam(u"ID"_s, 50.0);
+    q.open();
+    const TicketPesagem fromDataset = TicketPesagemDoRegistro(q);
+    const TicketPesagem loaded = CarregarTicketPesagem(50.0);
+    EXPECT_EQ(TextoTicket(fromDataset.idPesagemGado), u"50"_s);
+    EXPECT_EQ(TextoTicket(fromDataset.data), TextoTicket(loaded.data));
+    EXPECT_EQ(TextoTicket(fromDataset.dataPesoBruto), u"15/12/2026 08:30:00"_s);
+    EXPECT_EQ(TextoTicket(fromDataset.dataTara), TextoTicket(loaded.dataTara));
+    EXPECT_EQ(fromDataset.placa, loaded.placa);
+    EXPECT_DOUBLE_EQ(fromDataset.pesoBruto, 45678);
+    EXPECT_DOUBLE_EQ(fromDataset.tara, 12345.5);
+    EXPECT_DOUBLE_EQ(fromDataset.pesoLiquido, 33332.5);
+    EXPECT_EQ(fromDataset.observacao, u"obs da pesagem"_s);
+    EXPECT_EQ(fromDataset.balanceiro, u"joao"_s);
 }
 
 TEST_P(TicketDbTest, EntryPointsPrintByTheConfiguration) {
