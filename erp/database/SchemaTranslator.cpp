@@ -60,6 +60,43 @@ QString withoutComma(const QString& line, bool* comma) {
     return *comma ? line.left(line.lastIndexOf(QLatin1Char(','))) : line;
 }
 
+// Names the checks of one column definition "table.column" and adds the named length
+// check "table.column:n" of a VARCHAR(n) (see translateCreateTable).
+QString namedChecks(const QString& table, const QString& name, QString body, Engine engine) {
+    static const QRegularExpression varchar(QStringLiteral("\\bVARCHAR\\((\\d+)\\)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression check(QStringLiteral("\\bCHECK\\s*\\("),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QString checkName = QStringLiteral("%1.%2").arg(table, name);
+    if (checkName.size() <= 60 && !body.contains(QLatin1String("CONSTRAINT"), Qt::CaseInsensitive))
+        body.replace(check, QStringLiteral("CONSTRAINT \"%1\" CHECK (").arg(checkName));
+    if (const auto vc = varchar.match(body); vc.hasMatch()) {
+        const QString length = vc.captured(1);
+        if (engine == Engine::Postgres)
+            body.replace(vc.capturedStart(0), vc.capturedLength(0), QStringLiteral("VARCHAR"));
+        const QString lengthName = QStringLiteral("%1:%2").arg(checkName, length);
+        body +=
+            lengthName.size() <= 63
+                ? QStringLiteral(" CONSTRAINT \"%1\" CHECK (length(%2) <= %3)").arg(lengthName, name, length)
+                : QStringLiteral(" CHECK (length(%1) <= %2)").arg(name, length);
+    }
+    return body;
+}
+
+// ALTER TABLE schema.table ADD COLUMN definition: the column gets the same named checks
+// as in a CREATE TABLE.
+QString translateAddColumn(const QString& statement, Engine engine) {
+    static const QRegularExpression addColumn(
+        QStringLiteral("^ALTER TABLE\\s+([\\w.]+)\\s+ADD COLUMN\\s+(\\w+)(\\s.*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const auto m = addColumn.match(statement);
+    if (!m.hasMatch())
+        return statement;
+    const QString table = unqualified(m.captured(1));
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+        .arg(m.captured(1), namedChecks(table, m.captured(2), m.captured(2) + m.captured(3), engine));
+}
+
 struct ForeignKey {
     QString column;
     QString parent; // unqualified
@@ -117,10 +154,6 @@ QStringList translateCreateTable(const QString& statement, Engine engine) {
         QStringLiteral("^FOREIGN KEY\\s*\\((\\w+)\\)\\s*REFERENCES\\s+([\\w.]+)\\s*\\((\\w+)\\)"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression column(QStringLiteral("^(\\w+)\\s+"));
-    static const QRegularExpression varchar(QStringLiteral("\\bVARCHAR\\((\\d+)\\)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression check(QStringLiteral("\\bCHECK\\s*\\("),
-                                          QRegularExpression::CaseInsensitiveOption);
     std::vector<ForeignKey> keys;
     QStringList out;
     const QStringList lines = statement.split(QLatin1Char('\n'));
@@ -154,18 +187,7 @@ QStringList translateCreateTable(const QString& statement, Engine engine) {
                 body.remove(ref.capturedStart(0), ref.capturedLength(0));
             }
         }
-        const QString checkName = QStringLiteral("%1.%2").arg(table, name);
-        if (checkName.size() <= 60 && !body.contains(QLatin1String("CONSTRAINT"), Qt::CaseInsensitive))
-            body.replace(check, QStringLiteral("CONSTRAINT \"%1\" CHECK (").arg(checkName));
-        if (const auto vc = varchar.match(body); vc.hasMatch()) {
-            const QString length = vc.captured(1);
-            if (engine == Engine::Postgres)
-                body.replace(vc.capturedStart(0), vc.capturedLength(0), QStringLiteral("VARCHAR"));
-            const QString lengthName = QStringLiteral("%1:%2").arg(checkName, length);
-            body += lengthName.size() <= 63 ? QStringLiteral(" CONSTRAINT \"%1\" CHECK (length(%2) <= %3)")
-                                                  .arg(lengthName, name, length)
-                                            : QStringLiteral(" CHECK (length(%1) <= %2)").arg(name, length);
-        }
+        body = namedChecks(table, name, body, engine);
         out << body + (comma ? QStringLiteral(",") : QString());
     }
     // A dropped last constraint may leave a dangling comma before the closing parenthesis.
@@ -221,6 +243,8 @@ QStringList translate(const QString& statement, Engine engine) {
     }
     if (out.startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive))
         return translateCreateTable(out, engine);
+    if (out.startsWith(QLatin1String("ALTER TABLE"), Qt::CaseInsensitive))
+        return {translateAddColumn(out, engine)};
     return {out};
 }
 

@@ -224,6 +224,18 @@ TEST(SchemaTranslator, ChecksAreNamedAndForeignKeysBecomeTriggersOnSqlite) {
     EXPECT_TRUE(pg[0].contains(QStringLiteral("REFERENCES zelta_ven.c (id)")));
 }
 
+TEST(SchemaTranslator, AddedColumnsGetTheSameNamedLengthCheck) {
+    const QString script = QStringLiteral("ALTER TABLE zelta_pcp.p ADD COLUMN porta VARCHAR(20);\n");
+    EXPECT_EQ(erp::translateScript(script, erp::Engine::Sqlite),
+              QStringList{QStringLiteral(
+                  "ALTER TABLE zelta_pcp.p ADD COLUMN porta VARCHAR(20) CONSTRAINT \"p.porta:20\" "
+                  "CHECK (length(porta) <= 20)")});
+    EXPECT_EQ(erp::translateScript(script, erp::Engine::Postgres),
+              QStringList{
+                  QStringLiteral("ALTER TABLE zelta_pcp.p ADD COLUMN porta VARCHAR CONSTRAINT \"p.porta:20\" "
+                                 "CHECK (length(porta) <= 20)")});
+}
+
 TEST(SchemaTranslator, IndexesAndSequencesPerEngine) {
     const QString script =
         QStringLiteral("CREATE INDEX ix_a ON zelta_pec.a (id, nome);\nCREATE SEQUENCE zelta_pec.sq_a;\n");

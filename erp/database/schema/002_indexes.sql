@@ -35,3 +35,7 @@ CREATE VIEW zelta.all_users AS
 SELECT rowid AS user_id, login AS username
   FROM zelta.usuario;
 -- @end
+
+-- The label printers of a station (kept with the station's other yard equipment).
+ALTER TABLE zelta_pcp.parametro_balanca ADD COLUMN porta_impressora_1 VARCHAR(20);
+ALTER TABLE zelta_pcp.parametro_balanca ADD COLUMN porta_impressora_2 VARCHAR(20);
