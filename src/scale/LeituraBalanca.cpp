@@ -59,6 +59,21 @@ LeituraPeso LeituraBalanca::LerPesoGenerico(const TParametrizacaoPeriferico& par
     return leitura;
 }
 
+QString DelimitadorQuadro(qint64 codigo) {
+    if (codigo <= 0 || codigo > 0xFFFF)
+        return QString();
+    return QString(QChar(char16_t(codigo)));
+}
+
+void ConfigurarFrameSplitter(FrameSplitter& splitter, const TParametrizacaoPeriferico& parametro,
+                             qsizetype limite) {
+    splitter.setStartString(DelimitadorQuadro(parametro.CaracterInicio));
+    splitter.setStopString(DelimitadorQuadro(parametro.CaracterFim));
+    splitter.setIncludeStrings(true);
+    splitter.setMaxBufferSize(limite);
+    splitter.clear();
+}
+
 FilaLeiturasBalanca::FilaLeiturasBalanca(qsizetype limiteCaracteres)
     : limite_(limiteCaracteres > 0 ? limiteCaracteres : LimitePadrao) {}
 

@@ -9,6 +9,7 @@
 // the port's buffers when a stable weight arrives.
 
 #include "scale/Balanca.h"
+#include "scale/FrameSplitter.h"
 #include "scale/ParametrizacaoPeriferico.h"
 #include "scale/Pesagem.h"
 #include "scale/TextRoutines.h"
@@ -63,6 +64,16 @@ private:
     TPesagem pesagem_;
     TBalanca balanca_;
 };
+
+/// The frame delimiter of a character code: that character, or an empty text for the
+/// code 0 (no delimiter) and for codes no character has.
+QString DelimitadorQuadro(qint64 codigo);
+
+/// Sets a serial port's frame splitter for the station: start and stop strings from
+/// CaracterInicio and CaracterFim, delimiters included, and the buffer limit (the truck
+/// weighing screens use 1000; 0 keeps the splitter's default).
+void ConfigurarFrameSplitter(FrameSplitter& splitter, const TParametrizacaoPeriferico& parametro,
+                             qsizetype limite = 0);
 
 /// Readings waiting for their turn.  Bounded: beyond the limit the oldest readings are
 /// dropped, like a port's input buffer that overflows.

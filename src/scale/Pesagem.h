@@ -38,7 +38,4 @@ QString ExtrairUltimoPacote(QStringView inicio, QStringView fim, QStringView tex
 /// The characters "0" to "9" of a text, in order.
 QString SomenteNumeros(QStringView texto);
 
-/// The character with the given code as a text; empty for a code no character has.
-QString CaracterDoCodigo(qint64 codigo);
-
 } // namespace zelta
