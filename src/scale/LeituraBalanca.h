@@ -5,8 +5,8 @@
 //
 // The station's TempoEspera is a pause before each reading is handled.  The screen
 // honours it without blocking: it queues the readings in a FilaLeiturasBalanca and hands
-// them over one per TempoEspera milliseconds (a timer), clearing the queue together with
-// the port's buffers when a stable weight arrives.
+// them over one per TempoEspera milliseconds (a timer), clearing the queue and the frame
+// splitter together with the port's buffers when a stable weight arrives.
 
 #include "scale/Balanca.h"
 #include "scale/FrameSplitter.h"
