@@ -4,7 +4,7 @@
 
 namespace zelta {
 
-LeituraBalanca::LeituraBalanca(TelaPesagem tela) : tela_(tela), formato_(FormatoNumerico::local()) {
+LeituraBalanca::LeituraBalanca(TelaPesagem tela) : tela_(tela) {
     balanca_.setSeparadorDecimal(formato_.separadorDecimal);
 }
 

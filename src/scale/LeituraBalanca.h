@@ -49,7 +49,7 @@ public:
     /// Milliseconds the screen waits before handing over each reading.
     static int TempoEspera(const TParametrizacaoPeriferico& parametro);
 
-    /// Separators of the displayed weight (the application locale's by default).
+    /// Separators of the displayed weight (the Brazilian ones by default).
     void setFormatoNumerico(const FormatoNumerico& formato);
     const FormatoNumerico& formatoNumerico() const { return formato_; }
 

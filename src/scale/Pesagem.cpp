@@ -139,7 +139,7 @@ void LerPesagem(TPesagem& pesagem, const TParametrizacaoPeriferico& parametro, c
 }
 
 void LerPesagem(TPesagem& pesagem, const TParametrizacaoPeriferico& parametro, const QString& texto) {
-    LerPesagem(pesagem, parametro, texto, FormatoNumerico::local());
+    LerPesagem(pesagem, parametro, texto, FormatoNumerico{});
 }
 
 } // namespace zelta

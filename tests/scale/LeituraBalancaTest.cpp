@@ -4,6 +4,8 @@
 
 #include "scale/LeituraBalanca.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 using namespace zelta;
@@ -146,4 +148,13 @@ TEST(LeituraBalanca, FrameSplitterOfTheStationFeedsTheModelRoute) {
     ConfigurarFrameSplitter(splitter, semInicio);
     EXPECT_TRUE(splitter.startString().isEmpty());
     EXPECT_EQ(splitter.maxBufferSize(), FrameSplitter::LimitePadrao);
+}
+
+TEST(LeituraBalanca, WeightsAreShownWithTheModuleSeparatorsWhateverTheLocale) {
+    const QLocale antes;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    LeituraBalanca l(TelaPesagem::Caminhao);
+    const LeituraPeso r = l.ProcessarLeituraBalanca(estacaoToledo(), leitura("<E12345678 >"));
+    QLocale::setDefault(antes);
+    EXPECT_EQ(r.texto, QStringLiteral("123.456,7"));
 }
