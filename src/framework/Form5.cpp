@@ -73,7 +73,8 @@ QToolButton* TF_Form5::addSpeedButton(const QString& name, const QString& captio
         font.setBold(true);
         button->setFont(font);
     }
-    ToolBar1->addWidget(button);
+    QAction* action = ToolBar1->addWidget(button);
+    button->setProperty("zeltaToolBarAction", QVariant::fromValue(static_cast<QObject*>(action)));
     return button;
 }
 
@@ -104,6 +105,24 @@ void TF_Form5::done(int result) {
     QDialog::done(result);
 }
 
+void TF_Form5::runShowHandler() {
+    if (showHandlerAttached_)
+        FormShow();
+}
+
+void TF_Form5::setSpeedButtonVisible(QToolButton* button, bool visible) {
+    if (auto* action = qobject_cast<QAction*>(button->property("zeltaToolBarAction").value<QObject*>()))
+        action->setVisible(visible);
+    else
+        button->setVisible(visible);
+}
+
+bool TF_Form5::speedButtonVisible(const QToolButton* button) {
+    if (auto* action = qobject_cast<QAction*>(button->property("zeltaToolBarAction").value<QObject*>()))
+        return action->isVisible();
+    return !button->isHidden();
+}
+
 void TF_Form5::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous())
@@ -112,7 +131,7 @@ void TF_Form5::showEvent(QShowEvent* event) {
         addActions(popup_->actions());
     watchKeys(true);
     guard([this] { retranslate(); });
-    guard([this] { FormShow(); });
+    guard([this] { runShowHandler(); });
     guard([this] { FormActivate(); });
 }
 

@@ -56,6 +56,16 @@ public:
 
     void done(int result) override;
 
+    /// The form's show handler (FormShow) runs at each show while attached.
+    bool showHandlerAttached() const { return showHandlerAttached_; }
+    void setShowHandlerAttached(bool attached) { showHandlerAttached_ = attached; }
+    /// Runs the show handler again when it is attached.
+    void runShowHandler();
+
+    /// Tool bar buttons are shown and hidden through their tool bar action.
+    static void setSpeedButtonVisible(QToolButton* button, bool visible);
+    static bool speedButtonVisible(const QToolButton* button);
+
 protected:
     virtual void FormShow() {}
     virtual void FormActivate() {}
@@ -87,6 +97,7 @@ private:
     bool keyPreview_ = false;
     bool watching_ = false;
     bool closing_ = false;
+    bool showHandlerAttached_ = true;
 };
 
 } // namespace zelta

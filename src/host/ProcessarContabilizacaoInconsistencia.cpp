@@ -2,6 +2,7 @@
 
 #include "DataModule.h"
 #include "Query.h"
+#include "ServerRoutines.h"
 #include "framework/Guard.h"
 
 #include <QHeaderView>
@@ -53,16 +54,6 @@ QString displayText(const QVariant& value) {
     return value.toString();
 }
 
-QString companyName(const QVariant& code) {
-    if (code.toDouble() <= 0)
-        return QStringLiteral("<Todas>");
-    Query q;
-    q.sql(QStringLiteral("select RAZAO_SOCIAL NOME from ZELTA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
-    q.bind(QStringLiteral("empresa"), code);
-    q.exec();
-    return q.next() ? q.value(QStringLiteral("NOME")).toString().toUpper() : QString();
-}
-
 } // namespace
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
@@ -73,8 +64,6 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     B_Imprime = addSpeedButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                                QStringLiteral("Imprimir o relatório"), true);
-    // "&Imprime" stands before "&Sair" on the tool bar.
-    ToolBar1->insertWidget(ToolBar1->actions().constFirst(), B_Imprime);
     connectGuarded(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(); });
 
     model_ = new QStandardItemModel(this);
@@ -93,15 +82,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     clientLayout()->addWidget(Footer);
 
     // Company of the session and the period of the check (today's server date).
-    Query empresa;
-    empresa.sql(QStringLiteral("SELECT zelta_pkg_zelta_get_empresa() EMPRESA FROM dual")).exec();
-    sEmpresaContabil = companyName(empresa.next() ? empresa.value(0) : QVariant());
-    Query hoje;
-    hoje.sql(QStringLiteral("SELECT zelta_sysdate() Data FROM dual")).exec();
-    const QString today = hoje.next() ? normalizeValue(hoje.value(0), FieldKind::DateTime)
-                                            .toDate()
-                                            .toString(QStringLiteral("dd/MM/yyyy"))
-                                      : QString();
+    sEmpresaContabil = NomeEmpresa(EmpresaAtual().toDouble());
+    const QString today = DataHoraServidor().date().toString(QStringLiteral("dd/MM/yyyy"));
     sPeriodoContabil = today + QStringLiteral(" a ") + today;
 }
 
