@@ -144,6 +144,8 @@ QString formatSection(const QString& section, double value) {
     roundedDigits(value, fracPlaceholders, &integerPart, &fraction);
     while (fraction.size() > fracMin && fraction.endsWith(QLatin1Char('0')))
         fraction.chop(1);
+    if (fraction.size() < fracMin)
+        fraction += QString(fracMin - fraction.size(), QLatin1Char('0'));
     if (integerPart.size() < intZeros)
         integerPart = QString(intZeros - integerPart.size(), QLatin1Char('0')) + integerPart;
     if (thousands)
