@@ -32,6 +32,10 @@ TEST(DatasetFormat, NumbersFollowThePatternsOfTheScreens) {
         {"#,##0.00;(#,##0.00);Zero", 0, "Zero"},
         {"0.0 'kg'", 12.34, "12,3 kg"},
         {"R$ #,##0.00", 1000, "R$ 1.000,00"},
+        {"000-000", 123456, "123-456"},
+        {"000-000", 1234, "001-234"},
+        {"#-###", 12, "12"},
+        {"#-###", 12345, "12-345"},
         {"", 1234.5, "1234,5"},
         {"", 3, "3"},
     };
@@ -62,6 +66,10 @@ TEST(DatasetFormat, EditMasksBecomeInputMasks) {
     EXPECT_TRUE(editMaskSavesLiterals(QStringLiteral("999.999.999-99;1;_")));
     EXPECT_TRUE(editMaskSavesLiterals(QStringLiteral("LLL 0A00")));
     EXPECT_FALSE(editMaskSavesLiterals(QStringLiteral("999.999.999-99;0;_")));
+    EXPECT_EQ(formatMaskText(QStringLiteral("999.999.999-99;0;_"), QStringLiteral("12345678901")),
+              QStringLiteral("123.456.789-01"));
+    EXPECT_EQ(formatMaskText(QStringLiteral("999.999.999-99;1;_"), QStringLiteral("123.456.789-01")),
+              QStringLiteral("123.456.789-01"));
     EXPECT_EQ(stripEditMaskLiterals(QStringLiteral("999.999.999-99;0;_"), QStringLiteral("123.456.789-01")),
               QStringLiteral("12345678901"));
 }

@@ -113,6 +113,7 @@ TEST_P(FieldBindingTest, MaskedEditStoresWithoutLiteralsWhenTheMaskSaysSo) {
     EXPECT_EQ(edit.displayText(), QStringLiteral("111.222.333-44"));
     leave(&edit);
     EXPECT_EQ(value("CPF"), QStringLiteral("11122233344"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("CPF")).displayText(), QStringLiteral("111.222.333-44"));
     q.next();
     EXPECT_EQ(edit.displayText(), QStringLiteral("987.654.321-00"));
 
