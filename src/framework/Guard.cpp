@@ -47,6 +47,11 @@ void reportUnhandled(const std::exception& error) noexcept {
     }
 }
 
+void Abortar(const QString& message, const QString& caption) {
+    messages().warning(message, caption.isEmpty() ? captionAtencao() : caption);
+    throw Abort();
+}
+
 void reportUnhandledUnknown() noexcept {
     const Error error(QStringLiteral("Erro desconhecido."));
     reportUnhandled(error);

@@ -32,6 +32,10 @@ void reportUnhandled(const std::exception& error) noexcept;
 /// The same for an exception that is not a std::exception.
 void reportUnhandledUnknown() noexcept;
 
+/// A rule that fails: shows its message in a warning box ("Atenção" unless another caption
+/// is given) and stops the current operation silently.
+[[noreturn]] void Abortar(const QString& message, const QString& caption = QString());
+
 /// Runs the body; answers true when it ended normally.  Abort is swallowed; every
 /// other exception is reported through reportUnhandled().
 template <class F> bool guard(F&& body) noexcept {

@@ -6,6 +6,7 @@
 #include "framework/DatasetModel.h"
 #include "framework/DetailGrid5.h"
 #include "framework/FieldBinding.h"
+#include "framework/Guard.h"
 #include "framework/Messages.h"
 #include "host/Errors.h"
 
@@ -94,10 +95,8 @@ public:
     /// The name's validation: "PROIBIDO" is refused with a warning.
     void DBEditNomeExit() {
         ++exitRuns;
-        if (DBEditNome->text() == QLatin1String("PROIBIDO")) {
-            messages().warning(QStringLiteral("Nome não permitido."), captionAtencao());
-            throw Abort();
-        }
+        if (DBEditNome->text() == QLatin1String("PROIBIDO"))
+            Abortar(QStringLiteral("Nome não permitido."));
     }
 
     QLineEdit* DBEditCodigo;
