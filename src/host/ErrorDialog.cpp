@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "ProcessarContabilizacaoInconsistencia.h"
 #include "Query.h"
+#include "framework/FieldBinding.h"
 #include "framework/Guard.h"
 
 #include <QAction>
@@ -166,17 +167,31 @@ void TF_Erro::install() {
     if (!F_Erro)
         F_Erro = new TF_Erro;
     setUnhandledErrorHandler([](const std::exception& error) {
-        if (F_Erro) {
+        // An error raised while the dialog is up (from its own translation, say) gets a
+        // dialog of its own.
+        if (F_Erro && !F_Erro->isVisible()) {
             F_Erro->Translate(error);
             return;
         }
         TF_Erro dialog;
         dialog.Translate(error);
     });
+    // What a data edit refuses when it loses the focus ends here too.
+    FieldBinding::setErrorHandler([](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const Abort&) {
+        } catch (const std::exception& e) {
+            reportUnhandled(e);
+        } catch (...) {
+            reportUnhandledUnknown();
+        }
+    });
 }
 
 void TF_Erro::uninstall() {
     setUnhandledErrorHandler({});
+    FieldBinding::setErrorHandler({});
     delete F_Erro;
     F_Erro = nullptr;
 }
