@@ -115,6 +115,14 @@ Messages::Answer Messages::ask(const QString& text, const QString& caption) {
     return show(Kind::Confirmation, text, caption, Buttons::YesNoCancel, Answer::Yes);
 }
 
+void Messages::atencao(const QString& text) {
+    warning(text, captionAtencao());
+}
+
+void Messages::advertencia(const QString& text) {
+    warning(text, captionAdvertencia());
+}
+
 Messages& messages() {
     return *installed();
 }

@@ -32,6 +32,10 @@ public:
     bool confirm(const QString& text, const QString& caption = QString(), Answer defaultAnswer = Answer::Yes);
     /// Yes/No/Cancel question.
     Answer ask(const QString& text, const QString& caption = QString());
+    /// The warning box of the receiving screens (caption "Atenção").
+    void atencao(const QString& text);
+    /// The warning box of port problems (caption ".:: Advertência ::.").
+    void advertencia(const QString& text);
 };
 
 /// The installed Messages (production boxes unless a test installed another).

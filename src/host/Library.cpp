@@ -1,6 +1,7 @@
 #include "Library.h"
 
 #include "DataModule.h"
+#include "ErrorDialog.h"
 #include "Errors.h"
 #include "Query.h"
 #include "ServerRoutines.h"
@@ -81,6 +82,8 @@ QString LeParametrosSessao() {
 
 void DBSync(void*, void* handle, void*) {
     load();
+    // Every error that escapes a screen's handler ends in the error dialog from now on.
+    TF_Erro::install();
     if (!handle)
         throw Error(QStringLiteral("DBSync: no database handle"));
     const QSqlDatabase host = *static_cast<const QSqlDatabase*>(handle);
@@ -128,6 +131,7 @@ void LibExit() {
     for (const QPointer<QWidget>& form : liveForms())
         delete form.data();
     liveForms().clear();
+    TF_Erro::uninstall();
     delete DataModule_Library;
     DataModule_Library = nullptr;
 }
