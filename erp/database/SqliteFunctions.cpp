@@ -1,6 +1,7 @@
 #include "SqliteFunctions.h"
 
 #include "SqliteExtension.h"
+#include "SqliteScale.h"
 
 #include <sqlite3.h>
 
@@ -95,6 +96,7 @@ int registerFunctions(sqlite3* db) {
         if (rc != SQLITE_OK)
             return rc;
     }
+    if (const int rc = registerScaleFunctions(db); rc != SQLITE_OK) return rc;
     return SQLITE_OK;
 }
 

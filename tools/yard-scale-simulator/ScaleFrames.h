@@ -25,9 +25,9 @@ std::optional<Protocol> protocolFromName(const QString& name);
 QString protocolName(Protocol protocol);
 
 struct FrameOptions {
-    int decimals = 0;       ///< implied decimals of the digits
-    bool checksum = false;  ///< Toledo: append the checksum byte after CR
-    double tare = 0;        ///< Toledo: the tare field
+    int decimals = 0;      ///< implied decimals of the digits
+    bool checksum = false; ///< Toledo: append the checksum byte after CR
+    double tare = 0;       ///< Toledo: the tare field
 };
 
 /// One frame for a weight (kilograms) and the indicator's stability.

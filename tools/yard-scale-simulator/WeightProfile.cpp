@@ -83,8 +83,8 @@ Reading WeightProfile::at(double seconds) {
         }
         if (f < ph.settledFrom) { // the deck swings and settles on the gross weight
             const double share = (f - ph.onUntil) / (ph.settledFrom - ph.onUntil);
-            const double swing = 0.04 * weight_ * std::exp(-4 * share) *
-                                 std::cos(2 * std::numbers::pi * 3 * share);
+            const double swing =
+                0.04 * weight_ * std::exp(-4 * share) * std::cos(2 * std::numbers::pi * 3 * share);
             const double w = round(weight_ + swing);
             return {w, false};
         }

@@ -66,16 +66,18 @@ void YardScaleSimulator::stop() {
 }
 
 int YardScaleSimulator::clientCount() const {
-    return static_cast<int>(std::count_if(clients_.begin(), clients_.end(), [](const QPointer<QTcpSocket>& c) {
-        return c && c->state() == QAbstractSocket::ConnectedState;
-    }));
+    return static_cast<int>(
+        std::count_if(clients_.begin(), clients_.end(), [](const QPointer<QTcpSocket>& c) {
+            return c && c->state() == QAbstractSocket::ConnectedState;
+        }));
 }
 
 void YardScaleSimulator::tick() {
     if (!clock_.isValid())
         clock_.start();
     const Reading reading = settings_.profile.at(static_cast<double>(clock_.elapsed()) / 1000.0);
-    const QByteArray bytes = faults_.apply(frame(settings_.protocol, reading.weight, reading.stable, settings_.frame));
+    const QByteArray bytes =
+        faults_.apply(frame(settings_.protocol, reading.weight, reading.stable, settings_.frame));
     if (!bytes.isEmpty()) {
         clients_.removeIf([](const QPointer<QTcpSocket>& c) { return c.isNull(); });
         for (const QPointer<QTcpSocket>& client : std::as_const(clients_))

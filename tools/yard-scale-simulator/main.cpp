@@ -49,28 +49,29 @@ int main(int argc, char* argv[]) {
     QTextStream err(stderr);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Simulates a yard scale's indicator transmitting its weight continuously.\n"
-        "Profiles: fixed:KG, truck:GROSS[:CYCLE_SECONDS], noise:KG:AMPLITUDE."));
+    parser.setApplicationDescription(
+        QStringLiteral("Simulates a yard scale's indicator transmitting its weight continuously.\n"
+                       "Profiles: fixed:KG, truck:GROSS[:CYCLE_SECONDS], noise:KG:AMPLITUDE."));
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("protocol"), QStringLiteral("toledo, lider, generic or p2 (default toledo)."),
          QStringLiteral("name"), QStringLiteral("toledo")},
-        {QStringLiteral("tcp"), QStringLiteral("Listen on this TCP port (0 = any free port)."), QStringLiteral("port")},
-        {QStringLiteral("bind"), QStringLiteral("Address to listen on (default 127.0.0.1)."), QStringLiteral("address"),
-         QStringLiteral("127.0.0.1")},
+        {QStringLiteral("tcp"), QStringLiteral("Listen on this TCP port (0 = any free port)."),
+         QStringLiteral("port")},
+        {QStringLiteral("bind"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
+         QStringLiteral("address"), QStringLiteral("127.0.0.1")},
         {QStringLiteral("pty"), QStringLiteral("Open a pseudo-terminal and print its path.")},
         {QStringLiteral("rate"), QStringLiteral("Frames per second (default 10)."), QStringLiteral("n"),
          QStringLiteral("10")},
-        {QStringLiteral("profile"), QStringLiteral("Weight profile (default truck:32000)."), QStringLiteral("profile"),
-         QStringLiteral("truck:32000")},
-        {QStringLiteral("division"), QStringLiteral("Scale division in kg (default 10)."), QStringLiteral("kg"),
-         QStringLiteral("10")},
+        {QStringLiteral("profile"), QStringLiteral("Weight profile (default truck:32000)."),
+         QStringLiteral("profile"), QStringLiteral("truck:32000")},
+        {QStringLiteral("division"), QStringLiteral("Scale division in kg (default 10)."),
+         QStringLiteral("kg"), QStringLiteral("10")},
         {QStringLiteral("decimals"), QStringLiteral("Implied decimals of the weight digits (default 0)."),
          QStringLiteral("n"), QStringLiteral("0")},
         {QStringLiteral("checksum"), QStringLiteral("Toledo: append the checksum byte.")},
-        {QStringLiteral("tare"), QStringLiteral("Toledo: tare field in kg (default 0)."), QStringLiteral("kg"),
-         QStringLiteral("0")},
+        {QStringLiteral("tare"), QStringLiteral("Toledo: tare field in kg (default 0)."),
+         QStringLiteral("kg"), QStringLiteral("0")},
         {QStringLiteral("drop"), QStringLiteral("Share of frames dropped, 0..1."), QStringLiteral("share"),
          QStringLiteral("0")},
         {QStringLiteral("garble"), QStringLiteral("Share of frames garbled, 0..1."), QStringLiteral("share"),
