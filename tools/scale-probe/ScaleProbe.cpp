@@ -13,10 +13,10 @@ ScaleProbe::ScaleProbe(TParametrizacaoPeriferico station, QObject* parent)
     splitter_.setStopString(CaracterDoCodigo(station_.CaracterFim));
     splitter_.setMaxBufferSize(1000);
     reader_.ConfigurarBalanca(station_);
-    connect(&serial_, &QSerialPort::readyRead, this, [this] {
-        splitter_.feed(serial_.readAll(), [this](const QString& frame) { handle(frame); });
-    });
-    connect(&socket_, &QTcpSocket::readyRead, this, [this] { handle(QString::fromLatin1(socket_.readAll())); });
+    connect(&serial_, &QSerialPort::readyRead, this,
+            [this] { splitter_.feed(serial_.readAll(), [this](const QString& frame) { handle(frame); }); });
+    connect(&socket_, &QTcpSocket::readyRead, this,
+            [this] { handle(QString::fromLatin1(socket_.readAll())); });
 }
 
 bool ScaleProbe::open(bool detect) {
@@ -40,7 +40,8 @@ void ScaleProbe::close() {
 QString ScaleProbe::describe() const {
     if (station_.balancaComunicacao == u"I"_s)
         return u"TCP %1:%2"_s.arg(station_.balancaIP).arg(PortaTcpBalanca(station_));
-    return u"serial %1 (%2), %3 baud"_s.arg(station_.PortaComunicacao, DispositivoPortaSerial(station_.PortaComunicacao))
+    return u"serial %1 (%2), %3 baud"_s
+        .arg(station_.PortaComunicacao, DispositivoPortaSerial(station_.PortaComunicacao))
         .arg(station_.BitsSegundos);
 }
 

@@ -3,9 +3,9 @@
 // a weight the way the truck weighing screens do it (frame splitter on a serial line,
 // one reading per arrival on TCP, the station's routine for the weight and stability).
 
+#include "scale/FrameSplitter.h"
 #include "scale/LeituraBalanca.h"
 #include "scale/ParametrizacaoPeriferico.h"
-#include "scale/FrameSplitter.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -16,7 +16,7 @@
 namespace zelta::probe {
 
 struct ProbeReading {
-    QString raw;       ///< the reading as received
+    QString raw; ///< the reading as received
     LeituraPeso result;
 };
 

@@ -7,8 +7,8 @@
 //
 // One line per reading: time, the reading as received, the weight and whether it is
 // stable.  Ctrl-C ends it cleanly.
-#include "ScaleProbe.h"
 #include "ScaleFrames.h"
+#include "ScaleProbe.h"
 
 #include "ErpDatabase.h"
 #include "framework/Messages.h"
@@ -45,7 +45,8 @@ void onSignal(int) {
 // Message boxes of the port routines, printed instead of shown.
 class ConsoleMessages final : public Messages {
 public:
-    Answer show(Kind, const QString& text, const QString& caption, Buttons buttons, Answer defaultAnswer) override {
+    Answer show(Kind, const QString& text, const QString& caption, Buttons buttons,
+                Answer defaultAnswer) override {
         QTextStream err(stderr);
         QString line = text;
         line.replace(u'\r', u' ');
@@ -94,11 +95,13 @@ int main(int argc, char* argv[]) {
     installMessages(std::make_unique<ConsoleMessages>());
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(u"Opens a scale station's port as the receiving screens do and prints every "
-                                     u"reading with its weight and stability."_s);
+    parser.setApplicationDescription(
+        u"Opens a scale station's port as the receiving screens do and prints every "
+        u"reading with its weight and stability."_s);
     parser.addHelpOption();
     parser.addOptions({
-        {u"database"_s, u"Embedded database folder or postgresql:// URL (default: the ERP's own)."_s, u"location"_s},
+        {u"database"_s, u"Embedded database folder or postgresql:// URL (default: the ERP's own)."_s,
+         u"location"_s},
         {u"company"_s, u"Company code of the station row."_s, u"code"_s},
         {u"station"_s, u"Station name (default: this workstation's)."_s, u"name"_s},
         {u"item"_s, u"Scale item id (default: the station's default item)."_s, u"id"_s},
@@ -131,8 +134,8 @@ int main(int argc, char* argv[]) {
                 err << "No scale station \"" << name << "\" for company " << company << '\n';
                 return 1;
             }
-            out << "station " << name << ", company " << company << ", model " << station.Balanca << ", routine "
-                << station.TipoRotinaBalanca << Qt::endl;
+            out << "station " << name << ", company " << company << ", model " << station.Balanca
+                << ", routine " << station.TipoRotinaBalanca << Qt::endl;
         } catch (const erp::DatabaseError& e) {
             err << e.text() << '\n';
             return 1;
