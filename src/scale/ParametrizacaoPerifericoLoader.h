@@ -17,9 +17,11 @@ TParametrizacaoPeriferico CarregarParametrizacaoPeriferico(int codigoEmpresa, co
 TParametrizacaoPeriferico CarregarParametrizacaoPeriferico(int codigoEmpresa, const QString& nomeEstacao,
                                                            int itemBalanca);
 
-/// What the receiving list holds after its search: this workstation's record
-/// (NomeEstacao) and, when the station is not set up, the company's scale model from
-/// ZELTA_PEC.PARAMETROS in `Balanca`.
+/// What the receiving list holds after its search (B_LocalizaClick, right after the
+/// totals): this workstation's record (NomeEstacao) and, when the station is not set up,
+/// the company's scale model from ZELTA_PEC.PARAMETROS in `Balanca`.  The list's
+/// FormShow, after its first search, loads once more with the plain
+/// CarregarParametrizacaoPeriferico(company, NomeEstacao()), without the fallback.
 TParametrizacaoPeriferico CarregarParametrizacaoPerifericoRecebimento(int codigoEmpresa);
 /// The fallback alone: when `parametros` is not set up and the company has a parameter
 /// row, its `balanca` in upper case becomes the record's `Balanca`.
