@@ -14,9 +14,26 @@ ScaleProbe::ScaleProbe(TParametrizacaoPeriferico station, QObject* parent)
     splitter_.setMaxBufferSize(1000);
     reader_.ConfigurarBalanca(station_);
     connect(&serial_, &QSerialPort::readyRead, this,
-            [this] { splitter_.feed(serial_.readAll(), [this](const QString& frame) { handle(frame); }); });
+            [this] { splitter_.feed(serial_.readAll(), [this](const QString& frame) { receive(frame); }); });
     connect(&socket_, &QTcpSocket::readyRead, this,
-            [this] { handle(QString::fromLatin1(socket_.readAll())); });
+            [this] { receive(QString::fromLatin1(socket_.readAll())); });
+    pace_.setInterval(LeituraBalanca::TempoEspera(station_));
+    connect(&pace_, &QTimer::timeout, this, [this] {
+        if (queue_.vazia())
+            pace_.stop();
+        else
+            handle(queue_.retirar());
+    });
+}
+
+void ScaleProbe::receive(const QString& reading) {
+    if (LeituraBalanca::TempoEspera(station_) == 0) {
+        handle(reading);
+        return;
+    }
+    queue_.enfileirar(reading);
+    if (!pace_.isActive())
+        pace_.start();
 }
 
 bool ScaleProbe::open(bool detect) {
@@ -49,8 +66,11 @@ void ScaleProbe::handle(const QString& reading) {
     ProbeReading r;
     r.raw = reading;
     r.result = reader_.ProcessarLeituraBalanca(station_, reading);
-    if (r.result.estavel && serial_.isOpen())
-        serial_.clear(QSerialPort::AllDirections);
+    if (r.result.estavel) {
+        queue_.limpar();
+        if (serial_.isOpen())
+            serial_.clear(QSerialPort::AllDirections);
+    }
     if (onReading)
         onReading(r);
 }

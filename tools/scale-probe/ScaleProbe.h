@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <functional>
 
@@ -35,6 +36,7 @@ public:
     std::function<void(const ProbeReading&)> onReading;
 
 private:
+    void receive(const QString& reading);
     void handle(const QString& reading);
 
     TParametrizacaoPeriferico station_;
@@ -42,6 +44,10 @@ private:
     QTcpSocket socket_;
     FrameSplitter splitter_;
     LeituraBalanca reader_;
+    // With a station wait time, readings queue and are handed over one per wait, as on
+    // the weighing screens.
+    FilaLeiturasBalanca queue_;
+    QTimer pace_;
 };
 
 } // namespace zelta::probe

@@ -184,6 +184,13 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    if (station.balancaComunicacao == u"S"_s && station.TerminalSemPortaSerial == 1)
+        out << "note: this station is marked without a serial port (TERMINAL_SEM_PORTA_SERIAL = 1); "
+               "the truck weighing screens will not open it"
+            << Qt::endl;
+    if (station.TempoEspera > 0)
+        out << "readings handed over one per " << station.TempoEspera << " ms, as on the weighing screens"
+            << Qt::endl;
     probe::ScaleProbe scale(station);
     out << "opening " << scale.describe() << Qt::endl;
     if (!scale.open(parser.isSet(u"detect"_s)))
