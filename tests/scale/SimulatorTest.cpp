@@ -37,6 +37,12 @@ TEST(SimulatorFrames, EachProtocolWritesItsFrame) {
         {Protocol::Protocol2, 1234.5, true, {1, false, 0}, QByteArray("[1234.5]")},
         {Protocol::Protocol2, 0.05, false, {2, false, 0}, QByteArray("[U0.05]")},
         {Protocol::Protocol2, -30, true, {}, QByteArray("[-30]")},
+        {Protocol::Plain,
+         32000,
+         false,
+         {},
+         QByteArray("\x02"
+                    "0032000\x03")},
         // An indicator shows its lowest digits.
         {Protocol::Lider,
          1234567,

@@ -77,7 +77,8 @@ void applyProtocol(TParametrizacaoPeriferico& p, sim::Protocol protocol) {
     p.PosicoesInicioEstab = s.stabilityPosition;
     p.CaracterEstab = QString(QLatin1Char(s.stableMark));
     p.protocoloCapturaPeso = static_cast<std::int16_t>(s.captureProtocol);
-    p.UtilizaEstabilizacaoBalanca = 1;
+    // Frames without a stability mark are judged by counting equal readings.
+    p.UtilizaEstabilizacaoBalanca = protocol == sim::Protocol::Plain ? 0 : 1;
     p.UtilizaEstabilizacaoBalancao = 1;
     p.QuantidadeVerificacaoPeso = 3;
     p.MascaraStringPeso = u"#,##0"_s;
@@ -107,8 +108,8 @@ int main(int argc, char* argv[]) {
         {u"item"_s, u"Scale item id (default: the station's default item)."_s, u"id"_s},
         {u"serial"_s, u"Read this serial port instead (device path or COMn)."_s, u"port"_s},
         {u"tcp"_s, u"Read this network scale instead (host:port)."_s, u"address"_s},
-        {u"protocol"_s, u"Without a station: toledo, lider, generic or p2 (default toledo)."_s, u"name"_s,
-         u"toledo"_s},
+        {u"protocol"_s, u"Without a station: toledo, lider, generic, p2 or plain (default toledo)."_s,
+         u"name"_s, u"toledo"_s},
         {u"baud"_s, u"Baud rate of --serial (default: the station's, else 9600)."_s, u"rate"_s},
         {u"detect"_s, u"Look for the scale on the other serial ports when the station asks for it "
                       u"(stores a port found elsewhere, as the module does)."_s},

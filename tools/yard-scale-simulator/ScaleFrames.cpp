@@ -28,6 +28,8 @@ std::optional<Protocol> protocolFromName(const QString& name) {
         return Protocol::Generic;
     if (n == QLatin1String("p2") || n == QLatin1String("protocol2"))
         return Protocol::Protocol2;
+    if (n == QLatin1String("plain"))
+        return Protocol::Plain;
     return std::nullopt;
 }
 
@@ -41,6 +43,8 @@ QString protocolName(Protocol protocol) {
         return QStringLiteral("generic");
     case Protocol::Protocol2:
         return QStringLiteral("p2");
+    case Protocol::Plain:
+        return QStringLiteral("plain");
     }
     return {};
 }
@@ -102,6 +106,11 @@ QByteArray frame(Protocol protocol, double weight, bool stable, const FrameOptio
         out.append(']');
         break;
     }
+    case Protocol::Plain:
+        out.append('\x02');
+        out.append(digits(weight, options.decimals, 7));
+        out.append('\x03');
+        break;
     }
     return out;
 }
@@ -116,6 +125,8 @@ ReaderSettings readerSettings(Protocol protocol) {
         return {0, 10, 8, 7, 1, 'S', QString(), QStringLiteral("G"), 0};
     case Protocol::Protocol2:
         return {91, 93, 1, 0, 1, ' ', QString(), QStringLiteral("G"), 2};
+    case Protocol::Plain:
+        return {2, 3, 2, 7, 1, ' ', QString(), QStringLiteral("G"), 0};
     }
     return {};
 }

@@ -7,6 +7,7 @@
 //   Lider      STX, 'E' stable or 'I' unstable, sign, six-digit weight, ETX
 //   Generic    "ST" or "US", ",GS,", sign, seven-digit weight, "kg", CR LF
 //   Protocol2  "[", "U" when unstable, the weight with a dot before its decimals, "]"
+//   Plain      STX, seven-digit weight, ETX: no mark, the station counts equal readings
 //
 // Weights are whole multiples of the indicator's division, written as digits with
 // `decimals` implied decimals (Protocol2 writes the dot).
@@ -18,9 +19,9 @@
 
 namespace zelta::sim {
 
-enum class Protocol { Toledo, Lider, Generic, Protocol2 };
+enum class Protocol { Toledo, Lider, Generic, Protocol2, Plain };
 
-/// "toledo", "lider", "generic", "p2" (also "protocol2"), case-insensitive.
+/// "toledo", "lider", "generic", "p2" (also "protocol2"), "plain", case-insensitive.
 std::optional<Protocol> protocolFromName(const QString& name);
 QString protocolName(Protocol protocol);
 

@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
                        "Profiles: fixed:KG, truck:GROSS[:CYCLE_SECONDS], noise:KG:AMPLITUDE."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("protocol"), QStringLiteral("toledo, lider, generic or p2 (default toledo)."),
+        {QStringLiteral("protocol"), QStringLiteral("toledo, lider, generic, p2 or plain (default toledo)."),
          QStringLiteral("name"), QStringLiteral("toledo")},
         {QStringLiteral("tcp"), QStringLiteral("Listen on this TCP port (0 = any free port)."),
          QStringLiteral("port")},
