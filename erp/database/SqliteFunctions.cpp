@@ -2,6 +2,7 @@
 
 #include "ErrorWording.h"
 #include "SqliteExtension.h"
+#include "SqliteScale.h"
 
 #include <sqlite3.h>
 
@@ -316,6 +317,7 @@ int registerFunctions(sqlite3* db) {
     const Group groups[] = {
         registerCoreFunctions,
         registerReceivingFunctions,
+        registerScaleFunctions,
     };
     for (const Group group : groups) {
         if (const int rc = group(db); rc != SQLITE_OK)
