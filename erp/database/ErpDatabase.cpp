@@ -28,7 +28,8 @@ const QStringList& schemaNames() {
 Location Location::parse(const QString& text) {
     Location location;
     const QString trimmed = text.trimmed();
-    if (trimmed.startsWith(QLatin1String("postgresql://")) || trimmed.startsWith(QLatin1String("postgres://"))) {
+    if (trimmed.startsWith(QLatin1String("postgresql://")) ||
+        trimmed.startsWith(QLatin1String("postgres://"))) {
         const QUrl url(trimmed);
         location.engine = Engine::Postgres;
         location.pgHost = url.host();
@@ -74,7 +75,10 @@ QString Location::sqliteMainFile() const {
 QString Location::describe() const {
     if (engine == Engine::Sqlite)
         return sqliteFolder;
-    return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4").arg(pgHost).arg(pgPort).arg(pgDatabase, pgUser);
+    return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+        .arg(pgHost)
+        .arg(pgPort)
+        .arg(pgDatabase, pgUser);
 }
 
 QSqlDatabase open(const QString& connectionName, const Location& location) {
@@ -82,7 +86,8 @@ QSqlDatabase open(const QString& connectionName, const Location& location) {
     if (location.engine == Engine::Sqlite) {
         sqlite::install();
         if (!QDir().mkpath(location.sqliteFolder))
-            throw DatabaseError(QStringLiteral("Cannot create the database folder %1").arg(location.sqliteFolder));
+            throw DatabaseError(
+                QStringLiteral("Cannot create the database folder %1").arg(location.sqliteFolder));
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(location.sqliteMainFile());
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -99,7 +104,8 @@ QSqlDatabase open(const QString& connectionName, const Location& location) {
         const QString reason = db.lastError().text().trimmed();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
-        throw DatabaseError(QStringLiteral("Cannot open the ERP database at %1: %2").arg(location.describe(), reason));
+        throw DatabaseError(
+            QStringLiteral("Cannot open the ERP database at %1: %2").arg(location.describe(), reason));
     }
     return db;
 }
@@ -197,10 +203,11 @@ void createOrMigrate(QSqlDatabase& db, int upTo) {
     const int target = upTo > 0 ? upTo : currentSchemaVersion();
     const int found = schemaVersion(db);
     if (found > currentSchemaVersion()) {
-        throw DatabaseError(QStringLiteral("The ERP database has schema version %1, newer than version %2 of this "
-                                           "build; use a newer build or another database.")
-                                .arg(found)
-                                .arg(currentSchemaVersion()));
+        throw DatabaseError(
+            QStringLiteral("The ERP database has schema version %1, newer than version %2 of this "
+                           "build; use a newer build or another database.")
+                .arg(found)
+                .arg(currentSchemaVersion()));
     }
     if (found == 0) {
         transaction(db, [&] {

@@ -68,12 +68,14 @@ QString translateCreateTableSqlite(const QString& statement) {
                 // SQLite keeps foreign keys inside one attached file only.
                 continue;
             }
-            line.replace(ref.capturedStart(1), ref.capturedLength(1), target.mid(target.indexOf(QLatin1Char('.')) + 1));
+            line.replace(ref.capturedStart(1), ref.capturedLength(1),
+                         target.mid(target.indexOf(QLatin1Char('.')) + 1));
         }
         const auto vc = varchar.match(line.trimmed());
         if (vc.hasMatch()) {
             // SQLite does not enforce declared lengths; the check gives the same refusal.
-            const QString check = QStringLiteral(" CHECK (length(%1) <= %2)").arg(vc.captured(1), vc.captured(2));
+            const QString check =
+                QStringLiteral(" CHECK (length(%1) <= %2)").arg(vc.captured(1), vc.captured(2));
             const bool comma = line.trimmed().endsWith(QLatin1Char(','));
             QString body = line;
             if (comma)
@@ -113,7 +115,8 @@ QString translate(const QString& statement, Engine engine) {
     if (const auto m = createSequence.match(statement); m.hasMatch()) {
         const QString start = m.captured(3).isEmpty() ? QStringLiteral("1") : m.captured(3);
         if (engine == Engine::Sqlite)
-            return QStringLiteral("INSERT INTO main.erp_sequence (name, value, increment) VALUES ('%1', %2 - 1, 1)")
+            return QStringLiteral(
+                       "INSERT INTO main.erp_sequence (name, value, increment) VALUES ('%1', %2 - 1, 1)")
                 .arg(m.captured(1).toLower(), start);
         return QStringLiteral("CREATE SEQUENCE %1 START WITH %2").arg(m.captured(1), start);
     }
@@ -125,8 +128,13 @@ QString translate(const QString& statement, Engine engine) {
         out.replace(dbl, QStringLiteral("DOUBLE PRECISION"));
         return out;
     }
-    if (out.startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive))
+    if (out.startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive)) {
         out = translateCreateTableSqlite(out);
+        // The server's local date, as PostgreSQL's CURRENT_DATE gives it (SQLite's is UTC).
+        static const QRegularExpression currentDate(QStringLiteral("\\bDEFAULT\\s+CURRENT_DATE\\b"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+        out.replace(currentDate, QStringLiteral("DEFAULT (date('now', 'localtime'))"));
+    }
     return out;
 }
 
@@ -144,7 +152,8 @@ QStringList translateScript(const QString& script, Engine engine) {
 
 QStringList splitPostgresRoutines(const QString& script) {
     QStringList result;
-    static const QRegularExpression separator(QStringLiteral("^-- @@.*$"), QRegularExpression::MultilineOption);
+    static const QRegularExpression separator(QStringLiteral("^-- @@.*$"),
+                                              QRegularExpression::MultilineOption);
     for (const QString& part : script.split(separator)) {
         if (!part.trimmed().isEmpty())
             result << part.trimmed();

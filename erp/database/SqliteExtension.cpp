@@ -33,7 +33,9 @@ void destroySession(void* p) {
     delete session;
 }
 
-void sessionAnchor(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_null(ctx); }
+void sessionAnchor(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_null(ctx);
+}
 
 bool endsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -89,9 +91,7 @@ int entryPoint(sqlite3* db, const char** errorMessage, const struct sqlite3_api_
 
 void install() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&entryPoint));
-    });
+    std::call_once(once, [] { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&entryPoint)); });
 }
 
 Session* sessionOf(sqlite3* db) {

@@ -33,8 +33,8 @@ void nextval(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const std::string name = textArg(argv[0]);
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(
-        db, "UPDATE main.erp_sequence SET value = value + increment WHERE name = lower(?1) RETURNING value", -1,
-        &stmt, nullptr);
+        db, "UPDATE main.erp_sequence SET value = value + increment WHERE name = lower(?1) RETURNING value",
+        -1, &stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
         return;

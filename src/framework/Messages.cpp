@@ -12,46 +12,78 @@ public:
                 Answer defaultAnswer) override {
         QMessageBox box(QApplication::activeWindow());
         switch (kind) {
-        case Kind::Warning: box.setIcon(QMessageBox::Warning); break;
-        case Kind::Error: box.setIcon(QMessageBox::Critical); break;
-        case Kind::Information: box.setIcon(QMessageBox::Information); break;
-        case Kind::Confirmation: box.setIcon(QMessageBox::Question); break;
+        case Kind::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case Kind::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case Kind::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case Kind::Confirmation:
+            box.setIcon(QMessageBox::Question);
+            break;
         }
         QString title = caption;
         if (title.isEmpty()) {
             switch (kind) {
-            case Kind::Warning: title = QStringLiteral("Aviso"); break;
-            case Kind::Error: title = QStringLiteral("Erro"); break;
-            case Kind::Information: title = QStringLiteral("Informação"); break;
-            case Kind::Confirmation: title = QStringLiteral("Confirmação"); break;
+            case Kind::Warning:
+                title = QStringLiteral("Aviso");
+                break;
+            case Kind::Error:
+                title = QStringLiteral("Erro");
+                break;
+            case Kind::Information:
+                title = QStringLiteral("Informação");
+                break;
+            case Kind::Confirmation:
+                title = QStringLiteral("Confirmação");
+                break;
             }
         }
         box.setWindowTitle(title);
         box.setText(text);
         QMessageBox::StandardButtons standard;
         switch (buttons) {
-        case Buttons::Ok: standard = QMessageBox::Ok; break;
-        case Buttons::YesNo: standard = QMessageBox::Yes | QMessageBox::No; break;
-        case Buttons::YesNoCancel: standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
-        case Buttons::OkCancel: standard = QMessageBox::Ok | QMessageBox::Cancel; break;
+        case Buttons::Ok:
+            standard = QMessageBox::Ok;
+            break;
+        case Buttons::YesNo:
+            standard = QMessageBox::Yes | QMessageBox::No;
+            break;
+        case Buttons::YesNoCancel:
+            standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+            break;
+        case Buttons::OkCancel:
+            standard = QMessageBox::Ok | QMessageBox::Cancel;
+            break;
         }
         box.setStandardButtons(standard);
         const auto toButton = [](Answer a) {
             switch (a) {
-            case Answer::Ok: return QMessageBox::Ok;
-            case Answer::Yes: return QMessageBox::Yes;
-            case Answer::No: return QMessageBox::No;
-            case Answer::Cancel: return QMessageBox::Cancel;
+            case Answer::Ok:
+                return QMessageBox::Ok;
+            case Answer::Yes:
+                return QMessageBox::Yes;
+            case Answer::No:
+                return QMessageBox::No;
+            case Answer::Cancel:
+                return QMessageBox::Cancel;
             }
             return QMessageBox::Ok;
         };
         if (standard.testFlag(toButton(defaultAnswer)))
             box.setDefaultButton(toButton(defaultAnswer));
         switch (box.exec()) {
-        case QMessageBox::Yes: return Answer::Yes;
-        case QMessageBox::No: return Answer::No;
-        case QMessageBox::Cancel: return Answer::Cancel;
-        default: return Answer::Ok;
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        case QMessageBox::Cancel:
+            return Answer::Cancel;
+        default:
+            return Answer::Ok;
         }
     }
 };

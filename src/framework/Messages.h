@@ -40,7 +40,11 @@ Messages& messages();
 std::unique_ptr<Messages> installMessages(std::unique_ptr<Messages> messages);
 
 /// Captions used across the module.
-inline QString captionAtencao() { return QStringLiteral("Atenção"); }
-inline QString captionAdvertencia() { return QStringLiteral(".:: Advertência ::."); }
+inline QString captionAtencao() {
+    return QStringLiteral("Atenção");
+}
+inline QString captionAdvertencia() {
+    return QStringLiteral(".:: Advertência ::.");
+}
 
 } // namespace zelta

@@ -79,7 +79,8 @@ void TDataModule_Library::open() {
     close();
     const QString server = param(QStringLiteral("SERVER NAME")).trimmed();
     QSqlDatabase db;
-    if (server.startsWith(QLatin1String("postgresql://")) || server.startsWith(QLatin1String("postgres://"))) {
+    if (server.startsWith(QLatin1String("postgresql://")) ||
+        server.startsWith(QLatin1String("postgres://"))) {
         const QUrl url(server);
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), ownConnectionName);
         db.setHostName(url.host());
@@ -87,7 +88,8 @@ void TDataModule_Library::open() {
         db.setDatabaseName(url.path().mid(1));
     } else {
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ownConnectionName);
-        db.setDatabaseName(server.endsWith(QLatin1String(".db")) ? server : server + QStringLiteral("/erp.db"));
+        db.setDatabaseName(server.endsWith(QLatin1String(".db")) ? server
+                                                                 : server + QStringLiteral("/erp.db"));
     }
     db.setUserName(param(QStringLiteral("USER NAME")));
     db.setPassword(param(QStringLiteral("PASSWORD")));

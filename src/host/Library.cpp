@@ -2,26 +2,132 @@
 
 #include "DataModule.h"
 #include "Errors.h"
+#include "Query.h"
+#include "ServerRoutines.h"
+#include "framework/Messages.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QLocale>
+#include <QPointer>
 #include <QSqlDatabase>
+#include <QWidget>
 
 namespace zelta::library {
 
+namespace {
+
+ListFormFactory& listFormFactory() {
+    static ListFormFactory factory;
+    return factory;
+}
+
+std::function<QDateTime()>& localClock() {
+    static std::function<QDateTime()> clock = [] {
+        return QDateTime::currentDateTime();
+    };
+    return clock;
+}
+
+// Non-modal list forms stay alive until the library is unloaded.
+QList<QPointer<QWidget>>& liveForms() {
+    static QList<QPointer<QWidget>> forms;
+    return forms;
+}
+
+int languageFrom(const QString& text) {
+    bool ok = false;
+    const int language = text.trimmed().toInt(&ok);
+    return ok ? language : 1;
+}
+
+} // namespace
+
+void setListFormFactory(ListFormFactory factory) {
+    listFormFactory() = std::move(factory);
+}
+
+void setLocalClock(std::function<QDateTime()> clock) {
+    localClock() = clock ? std::move(clock) : [] {
+        return QDateTime::currentDateTime();
+    };
+}
+
 void load() {
-    if (!DataModule_Library)
-        DataModule_Library = new TDataModule_Library;
+    if (DataModule_Library)
+        return;
+    // Dates are shown and converted as dd/mm/yyyy throughout the module.
+    QLocale locale(QLocale::Portuguese, QLocale::Brazil);
+    QLocale::setDefault(locale);
+    DataModule_Library = new TDataModule_Library;
+}
+
+QString LeParametrosSessao() {
+    Query query;
+    query.sql(QStringLiteral("select * from zelta.zelta_session where name like '*BDE*%' order by n_value"));
+    query.exec();
+    QStringList lines;
+    while (query.next()) {
+        QString name = query.value(QStringLiteral("name")).toString();
+        name.remove(QStringLiteral("*BDE*"));
+        lines << name + QLatin1Char('=') + query.value(QStringLiteral("c_value")).toString();
+    }
+    // The parameters (the password among them) stay in the table only until read.
+    Query remove;
+    remove.sql(QStringLiteral("delete from zelta.zelta_session where name like '*BDE*%'"));
+    remove.exec();
+    return lines.join(QLatin1Char('\n'));
 }
 
 void DBSync(void*, void* handle, void*) {
     load();
+    if (!handle)
+        throw Error(QStringLiteral("DBSync: no database handle"));
+    const QSqlDatabase host = *static_cast<const QSqlDatabase*>(handle);
     DataModule_Library->close();
-    if (handle)
-        DataModule_Library->adopt(*static_cast<QSqlDatabase*>(handle));
+    DataModule_Library->adopt(host);
+    const QString parameters = LeParametrosSessao();
+    DataModule_Library->detach();
+    DataModule_Library->Params = parameters.isEmpty() ? QStringList() : parameters.split(QLatin1Char('\n'));
+    DataModule_Library->adopt(host);
+    DataModule_Library->setActiveLanguage(
+        languageFrom(DataModule_Library->param(QStringLiteral("LANGUAGE"))));
 }
 
-void Ex_F_RecebimentoGado(void*, bool) {}
+bool relogioDentroDaTolerancia(const QDateTime& servidor, const QDateTime& local) {
+    constexpr qint64 tolerance = 3 * 60 * 60 * 1000;
+    const qint64 difference = servidor.msecsTo(local);
+    return difference <= tolerance && difference >= -tolerance;
+}
+
+void Ex_F_RecebimentoGado(void*, bool modal) {
+    if (!listFormFactory())
+        throw Error(QStringLiteral("The receiving list is not available"));
+    QWidget* form = listFormFactory()();
+    const QDateTime server = DataHoraServidor();
+    const QDateTime local = localClock()();
+    if (!modal) {
+        liveForms() << QPointer<QWidget>(form);
+        form->show();
+        return;
+    }
+    if (!relogioDentroDaTolerancia(server, local)) {
+        messages().warning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+    } else if (auto* dialog = qobject_cast<QDialog*>(form)) {
+        dialog->exec();
+    } else {
+        form->setWindowModality(Qt::ApplicationModal);
+        form->show();
+        while (form->isVisible())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    delete form;
+}
 
 void LibExit() {
+    for (const QPointer<QWidget>& form : liveForms())
+        delete form.data();
+    liveForms().clear();
     delete DataModule_Library;
     DataModule_Library = nullptr;
 }

@@ -59,15 +59,30 @@ void Query::readKinds() {
     if (isPostgres(db_)) {
         for (int i = 0; i < record.count(); ++i) {
             switch (record.field(i).metaType().id()) {
-            case QMetaType::QDate: kinds_[size_t(i)] = FieldKind::Date; break;
-            case QMetaType::QDateTime: kinds_[size_t(i)] = FieldKind::DateTime; break;
-            case QMetaType::Double: kinds_[size_t(i)] = FieldKind::Float; break;
+            case QMetaType::QDate:
+                kinds_[size_t(i)] = FieldKind::Date;
+                break;
+            case QMetaType::QDateTime:
+                kinds_[size_t(i)] = FieldKind::DateTime;
+                break;
+            case QMetaType::Double:
+                kinds_[size_t(i)] = FieldKind::Float;
+                break;
             case QMetaType::Int:
-            case QMetaType::LongLong: kinds_[size_t(i)] = FieldKind::Integer; break;
-            case QMetaType::QByteArray: kinds_[size_t(i)] = FieldKind::Blob; break;
-            case QMetaType::Bool: kinds_[size_t(i)] = FieldKind::Boolean; break;
-            case QMetaType::QString: kinds_[size_t(i)] = FieldKind::Text; break;
-            default: break;
+            case QMetaType::LongLong:
+                kinds_[size_t(i)] = FieldKind::Integer;
+                break;
+            case QMetaType::QByteArray:
+                kinds_[size_t(i)] = FieldKind::Blob;
+                break;
+            case QMetaType::Bool:
+                kinds_[size_t(i)] = FieldKind::Boolean;
+                break;
+            case QMetaType::QString:
+                kinds_[size_t(i)] = FieldKind::Text;
+                break;
+            default:
+                break;
             }
         }
         return;
@@ -170,7 +185,8 @@ QVariant normalizeValue(const QVariant& raw, FieldKind kind) {
         QString text = raw.toString();
         if (text.size() == 10)
             text += QStringLiteral("T00:00:00");
-        QDateTime dateTime = QDateTime::fromString(text.replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
+        QDateTime dateTime =
+            QDateTime::fromString(text.replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
         return dateTime.isValid() ? QVariant(dateTime) : raw;
     }
     case FieldKind::Float:

@@ -15,8 +15,10 @@ TEST_P(ErpDatabaseTest, FreshDatabaseHasTheCurrentSchemaVersion) {
 }
 
 TEST_P(ErpDatabaseTest, SequencesGiveIncreasingValues) {
-    const qlonglong first = scalar(QStringLiteral("SELECT nextval('zelta_ven.sq_entidade') FROM dual")).toLongLong();
-    const qlonglong second = scalar(QStringLiteral("SELECT nextval('zelta_ven.sq_entidade') FROM dual")).toLongLong();
+    const qlonglong first =
+        scalar(QStringLiteral("SELECT nextval('zelta_ven.sq_entidade') FROM dual")).toLongLong();
+    const qlonglong second =
+        scalar(QStringLiteral("SELECT nextval('zelta_ven.sq_entidade') FROM dual")).toLongLong();
     EXPECT_EQ(second, first + 1);
 }
 
@@ -55,14 +57,15 @@ TEST_P(ErpDatabaseTest, NewerDatabaseIsRefused) {
 ZELTA_DB_TEST_SUITE(ErpDatabaseTest);
 
 TEST(SchemaTranslator, SqliteDropsCrossSchemaForeignKeysAndChecksLengths) {
-    const QStringList out = erp::translateScript(QStringLiteral("CREATE TABLE zelta_pec.a (\n"
-                                                                "    id NUMERIC(15) NOT NULL,\n"
-                                                                "    nome VARCHAR(10),\n"
-                                                                "    id_b NUMERIC(15) REFERENCES zelta_pec.b (id),\n"
-                                                                "    id_c NUMERIC(15),\n"
-                                                                "    FOREIGN KEY (id_c) REFERENCES zelta_ven.c (id)\n"
-                                                                ");\n"),
-                                                 erp::Engine::Sqlite);
+    const QStringList out =
+        erp::translateScript(QStringLiteral("CREATE TABLE zelta_pec.a (\n"
+                                            "    id NUMERIC(15) NOT NULL,\n"
+                                            "    nome VARCHAR(10),\n"
+                                            "    id_b NUMERIC(15) REFERENCES zelta_pec.b (id),\n"
+                                            "    id_c NUMERIC(15),\n"
+                                            "    FOREIGN KEY (id_c) REFERENCES zelta_ven.c (id)\n"
+                                            ");\n"),
+                             erp::Engine::Sqlite);
     ASSERT_EQ(out.size(), 1);
     EXPECT_TRUE(out[0].contains(QStringLiteral("CHECK (length(nome) <= 10)")));
     EXPECT_TRUE(out[0].contains(QStringLiteral("REFERENCES b (id)")));
@@ -71,7 +74,8 @@ TEST(SchemaTranslator, SqliteDropsCrossSchemaForeignKeysAndChecksLengths) {
 }
 
 TEST(SchemaTranslator, IndexesAndSequencesPerEngine) {
-    const QString script = QStringLiteral("CREATE INDEX ix_a ON zelta_pec.a (id, nome);\nCREATE SEQUENCE zelta_pec.sq_a;\n");
+    const QString script =
+        QStringLiteral("CREATE INDEX ix_a ON zelta_pec.a (id, nome);\nCREATE SEQUENCE zelta_pec.sq_a;\n");
     const QStringList sqlite = erp::translateScript(script, erp::Engine::Sqlite);
     ASSERT_EQ(sqlite.size(), 2);
     EXPECT_EQ(sqlite[0], QStringLiteral("CREATE INDEX zelta_pec.ix_a ON a (id, nome)"));

@@ -89,7 +89,8 @@ bool postgresAvailable() {
     return !qEnvironmentVariableIsEmpty("ZELTA_TEST_PG");
 }
 
-TestDatabase::TestDatabase(erp::Engine engine) : engine_(engine), connectionName_(uniqueName(QStringLiteral("test"))) {
+TestDatabase::TestDatabase(erp::Engine engine)
+    : engine_(engine), connectionName_(uniqueName(QStringLiteral("test"))) {
     if (engine == erp::Engine::Sqlite) {
         folder_ = std::make_unique<QTemporaryDir>();
         const QDir source(sqliteTemplate().path());

@@ -67,6 +67,6 @@ std::string engineName(const ::testing::TestParamInfo<erp::Engine>& info);
 
 } // namespace zelta::test
 
-#define ZELTA_DB_TEST_SUITE(Suite)                                                                              \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(erp::Engine::Sqlite, erp::Engine::Postgres),    \
+#define ZELTA_DB_TEST_SUITE(Suite)                                                                           \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(erp::Engine::Sqlite, erp::Engine::Postgres),  \
                              ::zelta::test::engineName)
