@@ -1,6 +1,7 @@
 #include "SqliteFunctions.h"
 
 #include "SqliteExtension.h"
+#include "SqliteIntegration.h"
 
 #include <sqlite3.h>
 
@@ -95,7 +96,7 @@ int registerFunctions(sqlite3* db) {
         if (rc != SQLITE_OK)
             return rc;
     }
-    return SQLITE_OK;
+    return registerIntegrationFunctions(db);
 }
 
 } // namespace erp::sqlite
