@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QCoreApplication>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -248,8 +249,14 @@ public:
     }
 
     void add(const QSqlDatabase& source, const LogEntry& entry) {
-        if (!connection_.isValid()) {
-            name_ = QStringLiteral("zelta_integracao_pendente");
+        if (entries_.empty()) {
+            // A fresh connection to the database of the entries (the session may have
+            // changed since the last wait).
+            if (connection_.isValid()) {
+                connection_.close();
+                connection_ = QSqlDatabase();
+                QSqlDatabase::removeDatabase(name_);
+            }
             connection_ = QSqlDatabase::cloneDatabase(source, name_);
         }
         entries_.push_back(entry);
@@ -287,9 +294,11 @@ private:
     PendingLogs() {
         timer_.setInterval(300);
         connect(&timer_, &QTimer::timeout, this, [this] { flush(); });
+        // Last chance when the application ends (the screen's locks are gone by then).
+        qAddPostRoutine([] { instance().flush(); });
     }
 
-    QString name_;
+    const QString name_ = QStringLiteral("zelta_integracao_pendente");
     QSqlDatabase connection_;
     std::deque<LogEntry> entries_;
     QTimer timer_;

@@ -77,7 +77,8 @@ HttpAnswer httpSend(const HttpRequest& request, QNetworkAccessManager* manager) 
     HttpAnswer answer;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     answer.status = status.isValid() ? status.toInt() : 0;
-    answer.body = reply->readAll();
+    if (reply->isOpen())
+        answer.body = reply->readAll();
     if (timedOut) {
         answer.failure = HttpAnswer::Failure::TimedOut;
         answer.errorText = QStringLiteral("Read timed out.");
