@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"),
                                         QStringLiteral("Port on 127.0.0.1 (0 = any)."),
-                                        QStringLiteral("port"), QStringLiteral("8089"));
+                                        QStringLiteral("port"), QStringLiteral("8765"));
     const QCommandLineOption modeOption(QStringLiteral("mode"), QStringLiteral("How to answer."),
                                         QStringLiteral("mode"), QStringLiteral("ok"));
     const QCommandLineOption certOption(
