@@ -296,6 +296,55 @@ TEST_P(CorvantaApiTest, ScheduleAndWeighingWithdrawals) {
     EXPECT_EQ(rows[1]["chave"].toString(), QStringLiteral("4321"));
 }
 
+TEST_P(CorvantaApiTest, ScheduleAndWeighingsOfASlaughterDate) {
+    configure();
+    exec(QStringLiteral(
+        "INSERT INTO zelta_pec.especie_gado (id_especie_gado, descricao, sexo) VALUES (1, 'Boi', 'M')"));
+    exec(QStringLiteral(
+        "INSERT INTO zelta_pec.item_recebimento_gado (id_item_recebimento_gado, id_recebimento_gado,"
+        " id_especie_gado, quantidade) VALUES (700, 500, 1, 18)"));
+    exec(QStringLiteral(
+        "INSERT INTO zelta_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, data, numero_lote,"
+        " sequencia, data_encerramento) VALUES (40, 100, '2026-12-16', 7, 1, '2026-12-16 15:30:00')"));
+    exec(QStringLiteral(
+        "INSERT INTO zelta_pec.lote_abate_curral (id_lote_abate_curral, id_item_recebimento_gado,"
+        " id_lote_abate, numero_curral, quantidade) VALUES (41, 700, 40, 12, 18)"));
+    exec(QStringLiteral(
+        "INSERT INTO zelta_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, carcaca1, peso1)"
+        " VALUES (42, 40, 1, 131.25)"));
+    stub.enqueue(StubAnswer::ok());
+    stub.enqueue(StubAnswer::ok());
+    tCorvantaApi api(db());
+    ASSERT_EQ(run([&] { return api.integrarEscalaAbate(QDate(2026, 12, 16), tOperacao::tInsere); }).error,
+              QString());
+    ASSERT_EQ(
+        run([&] { return api.integrarPesagensAbate(40, QDate(2026, 12, 16), tOperacao::tInsere); }).error,
+        QString());
+    ASSERT_EQ(stub.requests().size(), 2);
+    EXPECT_EQ(stub.requests()[0].method, "PUT");
+    EXPECT_EQ(stub.requests()[0].path, "/api/escala");
+    EXPECT_EQ(
+        stub.requests()[0].body,
+        "{\"lote_abate\":[{\"id_ordem_compra_integracao\":9100,\"id_lote_abate\":40,"
+        "\"data\":\"2026-12-16 00:00:00\",\"sequencia\":1,\"numero_lote\":7,\"id_ordem_compra_gado\":100}],"
+        "\"lote_abate_curral\":[{\"id_lote_abate_curral\":41,\"id_lote_abate\":40,"
+        "\"id_item_recebimento_gado\":700,\"numero_curral\":12,\"quantidade\":18,\"quantidade_morto\":0,"
+        "\"quantidade_rejeitado\":0,\"quantidade_emergencia\":0,\"situacao\":\"C\"}]}");
+    EXPECT_EQ(stub.requests()[1].path, "/api/pesagens");
+    EXPECT_EQ(
+        stub.requests()[1].body,
+        "{\"cnpj\":[{\"cnpj\":\"12345678000190\"}],\"lote_abate\":[{\"id_ordem_compra_integracao\":9100,"
+        "\"id_lote_abate\":40,\"data_encerramento\":\"2026-12-16 15:30:00\"}],"
+        "\"carcaca_pesagem\":[{\"id_carcaca_pesagem\":42,\"carcaca1\":1,\"peso1\":131.25,\"id_lote_abate\":"
+        "40}]}");
+    const auto rows = logRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]["identificador"].toString(), QStringLiteral("enviarEscalaAbate (Data Abate)"));
+    EXPECT_EQ(rows[0]["chave"].toString(), QStringLiteral("16/12/2026"));
+    EXPECT_EQ(rows[1]["identificador"].toString(), QStringLiteral("enviarPesagensAbate (id_lote_abate)"));
+    EXPECT_EQ(rows[1]["chave"].toString(), QStringLiteral("40"));
+}
+
 TEST_P(CorvantaApiTest, WhatIsNotConfiguredDoesNothingOrSaysSo) {
     // No API and no resource: nothing at all.
     EXPECT_EQ(integrar(tOperacao::tInsere).error, QString());
