@@ -5,12 +5,12 @@
 #include "host/Errors.h"
 #include "host/Query.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QCoreApplication>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -315,8 +315,18 @@ QSqlDatabase openIntegrationConnection(const QString& connectionName) {
     QString user = DataModule_Library->param(QStringLiteral("USER NAME"));
     QString password = DataModule_Library->param(QStringLiteral("PASSWORD"));
     QSqlDatabase db;
-    if (server.startsWith(QLatin1String("postgresql://")) ||
-        server.startsWith(QLatin1String("postgres://"))) {
+    if (server.isEmpty()) {
+        // The host left no server in the session: a second connection to the database
+        // of the adopted one, with its parameters.
+        db = QSqlDatabase::cloneDatabase(Data_Base(), connectionName);
+        if (db.driverName() == QLatin1String("QSQLITE"))
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000"));
+        if (user.isEmpty())
+            user = db.userName();
+        if (password.isEmpty())
+            password = db.password();
+    } else if (server.startsWith(QLatin1String("postgresql://")) ||
+               server.startsWith(QLatin1String("postgres://"))) {
         const QUrl url(server);
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
         QString host = url.host();

@@ -235,6 +235,14 @@ TEST_P(ConexaoTest, RefusedConnectionIsLoggedAs10061AndRaised) {
     EXPECT_TRUE(recursoColumn(QStringLiteral("ponteiro_integracao")).isNull()); // no clean exchange yet
 }
 
+TEST_P(ConexaoTest, WithoutAServerInTheSessionTheAdoptedDatabaseIsUsed) {
+    webhookConfigurado();
+    DataModule_Library->Params = QStringList{QStringLiteral("PASSWORD=") + sessionPassword()};
+    stub.enqueue(StubAnswer::ok());
+    EXPECT_EQ(send().result, QStringLiteral("OK"));
+    ASSERT_EQ(logRows().size(), 1);
+}
+
 TEST_P(ConexaoTest, ConsultationSendsNothingAndIsOutsideTheExpectedForm) {
     webhookConfigurado();
     const Outcome outcome = send(QStringLiteral("G"));
