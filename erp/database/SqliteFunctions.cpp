@@ -2,6 +2,7 @@
 
 #include "ErrorWording.h"
 #include "SqliteExtension.h"
+#include "SqliteIntegration.h"
 #include "SqliteScale.h"
 
 #include <sqlite3.h>
@@ -318,6 +319,7 @@ int registerFunctions(sqlite3* db) {
         registerCoreFunctions,
         registerReceivingFunctions,
         registerScaleFunctions,
+        registerIntegrationFunctions,
     };
     for (const Group group : groups) {
         if (const int rc = group(db); rc != SQLITE_OK)
