@@ -1,10 +1,13 @@
 #include "Library.h"
 
 #include "DataModule.h"
+#include "ErrorDialog.h"
 #include "Errors.h"
 #include "Query.h"
 #include "ServerRoutines.h"
+#include "framework/Guard.h"
 #include "framework/Messages.h"
+#include "receiving/U_RecebimentoGado.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -17,8 +20,12 @@ namespace zelta::library {
 
 namespace {
 
+QWidget* newReceivingList() {
+    return new TF_RecebimentoGado;
+}
+
 ListFormFactory& listFormFactory() {
-    static ListFormFactory factory;
+    static ListFormFactory factory = newReceivingList;
     return factory;
 }
 
@@ -44,7 +51,7 @@ int languageFrom(const QString& text) {
 } // namespace
 
 void setListFormFactory(ListFormFactory factory) {
-    listFormFactory() = std::move(factory);
+    listFormFactory() = factory ? std::move(factory) : ListFormFactory(newReceivingList);
 }
 
 void setLocalClock(std::function<QDateTime()> clock) {
@@ -83,6 +90,8 @@ void DBSync(void*, void* handle, void*) {
     load();
     if (!handle)
         throw Error(QStringLiteral("DBSync: no database handle"));
+    // Every error that escapes a screen ends in the error dialog from now on.
+    TF_Erro::install();
     const QSqlDatabase host = *static_cast<const QSqlDatabase*>(handle);
     DataModule_Library->close();
     DataModule_Library->adopt(host);
@@ -128,6 +137,7 @@ void LibExit() {
     for (const QPointer<QWidget>& form : liveForms())
         delete form.data();
     liveForms().clear();
+    TF_Erro::uninstall();
     delete DataModule_Library;
     DataModule_Library = nullptr;
 }
