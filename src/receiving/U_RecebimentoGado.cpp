@@ -49,7 +49,8 @@ QLabel* newValue(QWidget* parent, const QString& name, bool bold = false) {
 // selection; "Seq Abate" right-aligned on light yellow.
 class RecebimentoGridDelegate : public QStyledItemDelegate {
 public:
-    RecebimentoGridDelegate(QTableView* grid, DatasetModel* model) : QStyledItemDelegate(grid), grid_(grid), model_(model) {}
+    RecebimentoGridDelegate(QTableView* grid, DatasetModel* model)
+        : QStyledItemDelegate(grid), grid_(grid), model_(model) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -134,7 +135,8 @@ TCF_RecebimentoGado::TCF_RecebimentoGado(QWidget* parent) : TF_EntryGrid5(parent
     QFont underlined = legendTitle->font();
     underlined.setUnderline(true);
     legendTitle->setFont(underlined);
-    QLabel* received = newLabel(Panel2, QStringLiteral("Label4"), QStringLiteral("Ordens de Compra Recebidas"));
+    QLabel* received =
+        newLabel(Panel2, QStringLiteral("Label4"), QStringLiteral("Ordens de Compra Recebidas"));
     QPalette blue = received->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
     received->setPalette(blue);
@@ -148,9 +150,12 @@ TCF_RecebimentoGado::TCF_RecebimentoGado(QWidget* parent) : TF_EntryGrid5(parent
     bottom->addStretch();
 
     auto* totals = new QGridLayout;
-    totals->addWidget(newLabel(Panel2, QStringLiteral("Label6"), QStringLiteral("A Receber"), true), 0, 1, Qt::AlignRight);
-    totals->addWidget(newLabel(Panel2, QStringLiteral("Label7"), QStringLiteral("Recebidas"), true), 0, 2, Qt::AlignRight);
-    totals->addWidget(newLabel(Panel2, QStringLiteral("Label8"), QStringLiteral("Diferença"), true), 0, 3, Qt::AlignRight);
+    totals->addWidget(newLabel(Panel2, QStringLiteral("Label6"), QStringLiteral("A Receber"), true), 0, 1,
+                      Qt::AlignRight);
+    totals->addWidget(newLabel(Panel2, QStringLiteral("Label7"), QStringLiteral("Recebidas"), true), 0, 2,
+                      Qt::AlignRight);
+    totals->addWidget(newLabel(Panel2, QStringLiteral("Label8"), QStringLiteral("Diferença"), true), 0, 3,
+                      Qt::AlignRight);
     totals->addWidget(newLabel(Panel2, QStringLiteral("Label9"), QStringLiteral("Machos")), 1, 0);
     totals->addWidget(newLabel(Panel2, QStringLiteral("Label10"), QStringLiteral("Fêmeas")), 2, 0);
     totals->addWidget(newLabel(Panel2, QStringLiteral("Label14"), QStringLiteral("Total Geral")), 3, 0);
@@ -184,9 +189,11 @@ QStringList TF_RecebimentoGado::empresaSql() {
         QStringLiteral("SELECT l.id_linha_producao,"),
         QStringLiteral("       l.codigo_empresa,"),
         QStringLiteral("       l.descricao,"),
-        QStringLiteral("       CASE WHEN l.codigo_empresa = zelta_pkg_zelta_get_empresa() THEN 1 ELSE 2 END campo_ordem,"),
+        QStringLiteral("       CASE WHEN l.codigo_empresa = zelta_pkg_zelta_get_empresa() THEN 1 ELSE 2 END "
+                       "campo_ordem,"),
         QStringLiteral("       CASE WHEN e.codigo_empresa < 10 THEN '0' ELSE '' END ||"),
-        QStringLiteral("       CAST(CAST(e.codigo_empresa AS INTEGER) AS VARCHAR(10)) || ' - ' || e.razao_social razao_social,"),
+        QStringLiteral("       CAST(CAST(e.codigo_empresa AS INTEGER) AS VARCHAR(10)) || ' - ' || "
+                       "e.razao_social razao_social,"),
         QStringLiteral("       l.pesagem_item_recebimento,"),
         QStringLiteral("       l.utiliza_integ_api_corvanta,"),
         QStringLiteral("       l.modo_operacao_integracao"),
@@ -211,11 +218,15 @@ QStringList TF_RecebimentoGado::mainTableSql() {
         QStringLiteral("               C.USUARIO \"Comprador\","),
         QStringLiteral("               C.ID_PROPRIEDADE_RURAL,"),
         QStringLiteral("               PR.DESCRICAO \"Propriedade Rural\","),
-        QStringLiteral("               zelta_pec_distancia_propriedade_rural(C.ID_PROPRIEDADE_RURAL, C.CODIGO_EMPRESA, 'T') \"Distância Terra\","),
-        QStringLiteral("               zelta_pec_distancia_propriedade_rural(C.ID_PROPRIEDADE_RURAL, C.CODIGO_EMPRESA, 'A') \"Distância Asfalto\","),
+        QStringLiteral("               zelta_pec_distancia_propriedade_rural(C.ID_PROPRIEDADE_RURAL, "
+                       "C.CODIGO_EMPRESA, 'T') \"Distância Terra\","),
+        QStringLiteral("               zelta_pec_distancia_propriedade_rural(C.ID_PROPRIEDADE_RURAL, "
+                       "C.CODIGO_EMPRESA, 'A') \"Distância Asfalto\","),
         QStringLiteral("               C.VALOR_TOTAL \"Valor Total\","),
         QStringLiteral("               C.SITUACAO \"Situação\","),
-        QStringLiteral("               SUBSTR(zelta_pec_pkg_ordem_compra_gado_descricao_situacao(C.SITUACAO), 1, 20) \"Descrição Situação\","),
+        QStringLiteral(
+            "               SUBSTR(zelta_pec_pkg_ordem_compra_gado_descricao_situacao(C.SITUACAO), 1, 20) "
+            "\"Descrição Situação\","),
         QStringLiteral("               CI.DESCRICAO \"Cidade\","),
         QStringLiteral("               CI.UF \"UF\","),
         QStringLiteral("               C.USUARIO_FECHAMENTO \"Usuário Fechamento\","),
@@ -232,28 +243,38 @@ QStringList TF_RecebimentoGado::mainTableSql() {
         QStringLiteral("               SUM(C.VALOR_TOTAL) OVER () \"Valor Total Geral\","),
         QStringLiteral("               (SELECT SUM(I.QUANTIDADE)"),
         QStringLiteral("                  FROM zelta_pec.item_ordem_compra_gado I"),
-        QStringLiteral("                 WHERE I.ID_ORDEM_COMPRA_GADO = C.ID_ORDEM_COMPRA_GADO) \"Quantidade a Receber\","),
+        QStringLiteral("                 WHERE I.ID_ORDEM_COMPRA_GADO = C.ID_ORDEM_COMPRA_GADO) \"Quantidade "
+                       "a Receber\","),
         QStringLiteral("               (SELECT SUM(IR.QUANTIDADE)"),
         QStringLiteral("                  FROM zelta_pec.recebimento_gado RG"),
-        QStringLiteral("                  JOIN zelta_pec.item_recebimento_gado IR ON IR.ID_RECEBIMENTO_GADO = RG.ID_RECEBIMENTO_GADO"),
-        QStringLiteral("                 WHERE RG.ID_ORDEM_COMPRA_GADO = C.ID_ORDEM_COMPRA_GADO) \"Quantidade Recebida\","),
-        QStringLiteral("               SUBSTR(zelta_pec_pkg_ordem_compra_gado_lotes(C.ID_ORDEM_COMPRA_GADO), 1, 20) \"Sequencia\","),
+        QStringLiteral("                  JOIN zelta_pec.item_recebimento_gado IR ON IR.ID_RECEBIMENTO_GADO "
+                       "= RG.ID_RECEBIMENTO_GADO"),
+        QStringLiteral("                 WHERE RG.ID_ORDEM_COMPRA_GADO = C.ID_ORDEM_COMPRA_GADO) "
+                       "\"Quantidade Recebida\","),
+        QStringLiteral("               SUBSTR(zelta_pec_pkg_ordem_compra_gado_lotes(C.ID_ORDEM_COMPRA_GADO), "
+                       "1, 20) \"Sequencia\","),
         QStringLiteral("               SUBSTR(C.OBSERVACAO_RECEBIMENTO, 1, 250) \"Observação\","),
-        QStringLiteral("               CASE WHEN PA.EXIBICAO_ASSESSOR_RECEBIMENTO = 'R' THEN A.NOME ELSE A.FANTASIA END \"Assessor\","),
+        QStringLiteral("               CASE WHEN PA.EXIBICAO_ASSESSOR_RECEBIMENTO = 'R' THEN A.NOME ELSE "
+                       "A.FANTASIA END \"Assessor\","),
         QStringLiteral("               C.ID_PROPRIEDADE_RURAL_RECEB,"),
         QStringLiteral("               PRR.DESCRICAO DESCRICAO_PROPRIEDADE_RECEB,"),
         QStringLiteral("               PER.CODIGO_ENTIDADE CODIGO_ENTIDADE_RECEB,"),
         QStringLiteral("               PER.NOME NOME_PECUARISTA_RECEB"),
         QStringLiteral("          FROM ZELTA_PEC.ORDEM_COMPRA_GADO C"),
-        QStringLiteral("          JOIN ZELTA_PEC.PARAMETRO_ORDEM_COMPRA_GADO PA ON PA.CODIGO_EMPRESA = C.CODIGO_EMPRESA"),
+        QStringLiteral("          JOIN ZELTA_PEC.PARAMETRO_ORDEM_COMPRA_GADO PA ON PA.CODIGO_EMPRESA = "
+                       "C.CODIGO_EMPRESA"),
         QStringLiteral("          JOIN ZELTA_PEC.PARAMETROS R ON R.CODIGO_EMPRESA = C.CODIGO_EMPRESA"),
         QStringLiteral("          LEFT JOIN ZELTA_VEN.ENTIDADE A ON A.ID_ENTIDADE = C.ID_ENTIDADE_ACESSOR"),
-        QStringLiteral("          LEFT JOIN ZELTA_VEN.ENTIDADE P ON P.ID_ENTIDADE = C.ID_ENTIDADE_PROPRIETARIO"),
-        QStringLiteral("          LEFT JOIN ZELTA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = C.ID_PROPRIEDADE_RURAL"),
+        QStringLiteral(
+            "          LEFT JOIN ZELTA_VEN.ENTIDADE P ON P.ID_ENTIDADE = C.ID_ENTIDADE_PROPRIETARIO"),
+        QStringLiteral("          LEFT JOIN ZELTA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = "
+                       "C.ID_PROPRIEDADE_RURAL"),
         QStringLiteral("          LEFT JOIN ZELTA_FIN.CEP CEP ON CEP.CEP = PR.CEP"),
         QStringLiteral("          LEFT JOIN ZELTA_FIN.CIDADE CI ON CEP.CODIGO_CIDADE = CI.ID_CIDADE"),
-        QStringLiteral("          LEFT JOIN ZELTA_PEC.PROPRIEDADE_RURAL PRR ON PRR.ID_PROPRIEDADE_RURAL = C.ID_PROPRIEDADE_RURAL_RECEB"),
-        QStringLiteral("          LEFT JOIN ZELTA_VEN.ENTIDADE PER ON PER.ID_ENTIDADE = C.ID_ENTIDADE_PROPRIETARIO_RECEB"),
+        QStringLiteral("          LEFT JOIN ZELTA_PEC.PROPRIEDADE_RURAL PRR ON PRR.ID_PROPRIEDADE_RURAL = "
+                       "C.ID_PROPRIEDADE_RURAL_RECEB"),
+        QStringLiteral("          LEFT JOIN ZELTA_VEN.ENTIDADE PER ON PER.ID_ENTIDADE = "
+                       "C.ID_ENTIDADE_PROPRIETARIO_RECEB"),
         QStringLiteral("         WHERE C.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO"),
         QStringLiteral("           AND C.DATA_ABATE = :DATA_ABATE"),
         QStringLiteral("           AND ((R.APROVACAO_ORDEM_COMPRA = 1 AND C.SITUACAO IN ('AP', 'RE'))"),
@@ -265,11 +286,14 @@ QStringList TF_RecebimentoGado::mainTableSql() {
 
 QStringList TF_RecebimentoGado::totalAReceberSql() {
     return {
-        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN E.SEXO = 'F' THEN I.QUANTIDADE ELSE 0 END), 0) \"Total Vaca a Receber\","),
-        QStringLiteral("       COALESCE(SUM(CASE WHEN E.SEXO = 'M' THEN I.QUANTIDADE ELSE 0 END), 0) \"Total Boi a Receber\","),
+        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN E.SEXO = 'F' THEN I.QUANTIDADE ELSE 0 END), 0) \"Total "
+                       "Vaca a Receber\","),
+        QStringLiteral("       COALESCE(SUM(CASE WHEN E.SEXO = 'M' THEN I.QUANTIDADE ELSE 0 END), 0) \"Total "
+                       "Boi a Receber\","),
         QStringLiteral("       COALESCE(SUM(I.QUANTIDADE), 0) \"Total Geral a Receber\""),
         QStringLiteral("  FROM ZELTA_PEC.ORDEM_COMPRA_GADO C"),
-        QStringLiteral("  JOIN ZELTA_PEC.ITEM_ORDEM_COMPRA_GADO I ON I.ID_ORDEM_COMPRA_GADO = C.ID_ORDEM_COMPRA_GADO"),
+        QStringLiteral(
+            "  JOIN ZELTA_PEC.ITEM_ORDEM_COMPRA_GADO I ON I.ID_ORDEM_COMPRA_GADO = C.ID_ORDEM_COMPRA_GADO"),
         QStringLiteral("  JOIN ZELTA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = I.ID_ESPECIE_GADO"),
         QStringLiteral(" WHERE C.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO"),
         QStringLiteral("   AND C.DATA_ABATE = :DATA_ABATE"),
@@ -278,12 +302,16 @@ QStringList TF_RecebimentoGado::totalAReceberSql() {
 
 QStringList TF_RecebimentoGado::totalRecebidasSql() {
     return {
-        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN E.SEXO = 'F' THEN IR.QUANTIDADE ELSE 0 END), 0) \"Total Vaca Recebido\","),
-        QStringLiteral("       COALESCE(SUM(CASE WHEN E.SEXO = 'M' THEN IR.QUANTIDADE ELSE 0 END), 0) \"Total Boi Recebido\","),
+        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN E.SEXO = 'F' THEN IR.QUANTIDADE ELSE 0 END), 0) "
+                       "\"Total Vaca Recebido\","),
+        QStringLiteral("       COALESCE(SUM(CASE WHEN E.SEXO = 'M' THEN IR.QUANTIDADE ELSE 0 END), 0) "
+                       "\"Total Boi Recebido\","),
         QStringLiteral("       COALESCE(SUM(IR.QUANTIDADE), 0) \"Total Geral Recebido\""),
         QStringLiteral("  FROM ZELTA_PEC.ORDEM_COMPRA_GADO C"),
-        QStringLiteral("  JOIN ZELTA_PEC.RECEBIMENTO_GADO R ON R.ID_ORDEM_COMPRA_GADO = C.ID_ORDEM_COMPRA_GADO"),
-        QStringLiteral("  JOIN ZELTA_PEC.ITEM_RECEBIMENTO_GADO IR ON IR.ID_RECEBIMENTO_GADO = R.ID_RECEBIMENTO_GADO"),
+        QStringLiteral(
+            "  JOIN ZELTA_PEC.RECEBIMENTO_GADO R ON R.ID_ORDEM_COMPRA_GADO = C.ID_ORDEM_COMPRA_GADO"),
+        QStringLiteral(
+            "  JOIN ZELTA_PEC.ITEM_RECEBIMENTO_GADO IR ON IR.ID_RECEBIMENTO_GADO = R.ID_RECEBIMENTO_GADO"),
         QStringLiteral("  JOIN ZELTA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = IR.ID_ESPECIE_GADO"),
         QStringLiteral(" WHERE C.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO"),
         QStringLiteral("   AND C.DATA_ABATE = :DATA_ABATE"),
@@ -305,8 +333,9 @@ TF_RecebimentoGado::TF_RecebimentoGado(QWidget* parent) : TCF_RecebimentoGado(pa
     MainTable->setUpdateObject(nullptr);
     MainTable->setSqlLines(mainTableSql());
     MainTable->setKeyFields(QStringLiteral("ID_ORDEM_COMPRA_GADO"));
-    for (const char* name : {"Distância Terra", "Distância Asfalto", "Distância Total", "Quantidade a Receber",
-                             "Quantidade Recebida", "Valor Total Geral", "Total Ordem Compra"}) {
+    for (const char* name :
+         {"Distância Terra", "Distância Asfalto", "Distância Total", "Quantidade a Receber",
+          "Quantidade Recebida", "Valor Total Geral", "Total Ordem Compra"}) {
         FieldDef def;
         def.name = QString::fromUtf8(name);
         def.kind = FieldKind::Float;
@@ -321,10 +350,10 @@ TF_RecebimentoGado::TF_RecebimentoGado(QWidget* parent) : TCF_RecebimentoGado(pa
     MainTable->setParam(QStringLiteral("ID_LINHA_PRODUCAO"), nullDouble());
     MainTable->setParam(QStringLiteral("DATA_ABATE"), QVariant(QMetaType::fromType<QDate>()));
 
-    DS_MainTable->setColumns({QStringLiteral("Número Ordem Compra"), QStringLiteral("Data"), QStringLiteral("Assessor"),
-                              QStringLiteral("Pecuarista"), QStringLiteral("Observação"),
-                              QStringLiteral("Quantidade a Receber"), QStringLiteral("Quantidade Recebida"),
-                              QStringLiteral("Sequencia")});
+    DS_MainTable->setColumns({QStringLiteral("Número Ordem Compra"), QStringLiteral("Data"),
+                              QStringLiteral("Assessor"), QStringLiteral("Pecuarista"),
+                              QStringLiteral("Observação"), QStringLiteral("Quantidade a Receber"),
+                              QStringLiteral("Quantidade Recebida"), QStringLiteral("Sequencia")});
     DBGrid1->setModel(DS_MainTable);
     DS_MainTable->attachView(DBGrid1);
     DBGrid1->setItemDelegate(new RecebimentoGridDelegate(DBGrid1, DS_MainTable));
@@ -359,7 +388,8 @@ TF_RecebimentoGado::TF_RecebimentoGado(QWidget* parent) : TCF_RecebimentoGado(pa
     Q_TotalRecebidas = totalsDataset(QStringLiteral("Q_TotalRecebidas"), totalRecebidasSql());
 
     connectGuarded(DBLookupComboBox1, &QComboBox::activated, this, [this] { DBLookupComboBox1Click(); });
-    connectGuarded(AdrockDateTimeEdit1, &QLineEdit::textChanged, this, [this] { AdrockDateTimeEdit1Change(); });
+    connectGuarded(AdrockDateTimeEdit1, &QLineEdit::textChanged, this,
+                   [this] { AdrockDateTimeEdit1Change(); });
 
     // FormCreate: the order detail lives as long as the list.
     detalhe_ = new TF_RecebimentoGadoDetalhe(this);
@@ -387,9 +417,10 @@ void TF_RecebimentoGado::setDataAbate(const QDate& date) {
 void TF_RecebimentoGado::FormShow() {
     TF_EntryGrid5::FormShow();
     if (BuscaConfig(QStringLiteral("LOTES_ABATE_MANUAL_RESERVADOS")).toInt() == 1) {
-        messages().error(QStringLiteral(
-            "Operação não permitida! O sistema está configurado para utilizar lotes reservados por pecuarista e "
-            "para isso é preciso utilizar o novo cadastro de Recebimentos de Animais!"));
+        messages().error(
+            QStringLiteral("Operação não permitida! O sistema está configurado para utilizar lotes "
+                           "reservados por pecuarista e "
+                           "para isso é preciso utilizar o novo cadastro de Recebimentos de Animais!"));
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
@@ -402,8 +433,8 @@ void TF_RecebimentoGado::FormShow() {
     if (BuscaConfig(QStringLiteral("UTILIZA_ORDEM_RECEBIMENTO")).toInt() == 1) {
         messages().error(QStringLiteral("Atenção! Para utilizar esta tela é necessario que o parametro ") +
                          QStringLiteral("\"Utiliza Ordem Recebimento\"") +
-                         QStringLiteral(" nas Configurações do Sistema seja igual a zero") + QStringLiteral("\"") +
-                         QStringLiteral("!"));
+                         QStringLiteral(" nas Configurações do Sistema seja igual a zero") +
+                         QStringLiteral("\"") + QStringLiteral("!"));
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
 }
@@ -444,8 +475,9 @@ void TF_RecebimentoGado::AdrockDateTimeEdit1Change() {
 
 void TF_RecebimentoGado::B_LocalizaClick() {
     TF_EntryGrid5::B_LocalizaClick();
-    const QVariant line = DBLookupComboBox1->currentIndex() >= 0 ? QVariant(DBLookupComboBox1->currentData().toDouble())
-                                                                 : nullDouble();
+    const QVariant line = DBLookupComboBox1->currentIndex() >= 0
+                              ? QVariant(DBLookupComboBox1->currentData().toDouble())
+                              : nullDouble();
     const QDate date = dataAbate();
     const QVariant slaughter = date.isValid() ? QVariant(date) : QVariant(QMetaType::fromType<QDate>());
     for (Dataset* dataset : {MainTable, Q_TotalAReceber, Q_TotalRecebidas}) {
@@ -485,10 +517,10 @@ void TF_RecebimentoGado::MainTableAfterOpen() {
         if (Field* field = MainTable->findField(QString::fromUtf8(name)))
             field->setDisplayFormat(QStringLiteral("##,###,##0.00"));
     }
-    const QStringList titles{QStringLiteral("Ordem Compra"), QStringLiteral("Data"),
+    const QStringList titles{QStringLiteral("Ordem Compra"),      QStringLiteral("Data"),
                              QStringLiteral("Assessor Pecuário"), QStringLiteral("Pecuarista"),
-                             QStringLiteral("Observação"), QStringLiteral("Qtde Receber"),
-                             QStringLiteral("Qtde Recebida"), QStringLiteral("Seq Abate")};
+                             QStringLiteral("Observação"),        QStringLiteral("Qtde Receber"),
+                             QStringLiteral("Qtde Recebida"),     QStringLiteral("Seq Abate")};
     for (int column = 0; column < titles.size(); ++column) {
         if (Field* field = DS_MainTable->fieldAt(column))
             field->setDisplayLabel(titles[column]);

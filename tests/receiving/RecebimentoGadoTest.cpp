@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 
@@ -30,9 +31,11 @@ protected:
         if (IsSkipped())
             return;
         for (int company : {1, 2}) {
-            exec(QStringLiteral("INSERT INTO zelta_fis.empresa (codigo_empresa, razao_social) VALUES (%1, 'Frigorífico %1')")
+            exec(QStringLiteral("INSERT INTO zelta_fis.empresa (codigo_empresa, razao_social) VALUES (%1, "
+                                "'Frigorífico %1')")
                      .arg(company));
-            exec(QStringLiteral("INSERT INTO zelta_pec.parametros (codigo_empresa, aprovacao_ordem_compra) VALUES (%1, 0)")
+            exec(QStringLiteral("INSERT INTO zelta_pec.parametros (codigo_empresa, aprovacao_ordem_compra) "
+                                "VALUES (%1, 0)")
                      .arg(company));
             exec(QStringLiteral("INSERT INTO zelta_pec.parametro_ordem_compra_gado (codigo_empresa, "
                                 "exibicao_assessor_recebimento) VALUES (%1, 'R')")
@@ -41,20 +44,26 @@ protected:
         line(10, 1, QStringLiteral("Bovinos"));
         line(11, 1, QStringLiteral("Abate Especial"));
         line(20, 2, QStringLiteral("Alfa"));
-        exec(QStringLiteral("INSERT INTO zelta_pec.especie_gado (id_especie_gado, descricao, sexo) VALUES (1, 'Boi', 'M')"));
-        exec(QStringLiteral("INSERT INTO zelta_pec.especie_gado (id_especie_gado, descricao, sexo) VALUES (2, 'Vaca', 'F')"));
-        exec(QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, fantasia) VALUES "
-                            "(100, 100, 'José da Silva', 'Zé')"));
-        exec(QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, fantasia) VALUES "
-                            "(200, 200, 'Assessor Pereira', 'Pereirinha')"));
-        exec(QStringLiteral("INSERT INTO zelta.config_zelta (lotes_abate_manual_reservados, utiliza_ordem_recebimento) "
-                            "VALUES (0, 0)"));
+        exec(QStringLiteral(
+            "INSERT INTO zelta_pec.especie_gado (id_especie_gado, descricao, sexo) VALUES (1, 'Boi', 'M')"));
+        exec(QStringLiteral(
+            "INSERT INTO zelta_pec.especie_gado (id_especie_gado, descricao, sexo) VALUES (2, 'Vaca', 'F')"));
+        exec(QStringLiteral(
+            "INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, fantasia) VALUES "
+            "(100, 100, 'José da Silva', 'Zé')"));
+        exec(QStringLiteral(
+            "INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, fantasia) VALUES "
+            "(200, 200, 'Assessor Pereira', 'Pereirinha')"));
+        exec(QStringLiteral(
+            "INSERT INTO zelta.config_zelta (lotes_abate_manual_reservados, utiliza_ordem_recebimento) "
+            "VALUES (0, 0)"));
     }
 
     void line(int id, int company, const QString& name) {
         Query(db())
-            .sql(QStringLiteral("INSERT INTO zelta_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao, "
-                                "ativa, tipo_processo) VALUES (:i, :c, :d, 1, 'M')"))
+            .sql(QStringLiteral(
+                "INSERT INTO zelta_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao, "
+                "ativa, tipo_processo) VALUES (:i, :c, :d, 1, 'M')"))
             .bind(QStringLiteral("i"), id)
             .bind(QStringLiteral("c"), company)
             .bind(QStringLiteral("d"), name)
@@ -65,10 +74,11 @@ protected:
     void order(int id, int lineId, const QString& situacao, int bois, int vacas, QDate date = {}) {
         const int company = lineId / 10;
         Query(db())
-            .sql(QStringLiteral(
-                "INSERT INTO zelta_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, id_linha_producao, "
-                "data_compra, data_abate, situacao, id_entidade_acessor, id_entidade_proprietario, valor_total) "
-                "VALUES (:i, :c, :l, :dc, :da, :s, 200, 100, :v)"))
+            .sql(QStringLiteral("INSERT INTO zelta_pec.ordem_compra_gado (id_ordem_compra_gado, "
+                                "codigo_empresa, id_linha_producao, "
+                                "data_compra, data_abate, situacao, id_entidade_acessor, "
+                                "id_entidade_proprietario, valor_total) "
+                                "VALUES (:i, :c, :l, :dc, :da, :s, 200, 100, :v)"))
             .bind(QStringLiteral("i"), id)
             .bind(QStringLiteral("c"), company)
             .bind(QStringLiteral("l"), lineId)
@@ -92,8 +102,9 @@ protected:
 
     void received(int orderId, int receivingId, int bois, int vacas) {
         Query(db())
-            .sql(QStringLiteral("INSERT INTO zelta_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, "
-                                "data_emissao) VALUES (:r, :o, :d)"))
+            .sql(QStringLiteral(
+                "INSERT INTO zelta_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, "
+                "data_emissao) VALUES (:r, :o, :d)"))
             .bind(QStringLiteral("r"), receivingId)
             .bind(QStringLiteral("o"), orderId)
             .bind(QStringLiteral("d"), QDate::currentDate())
@@ -142,7 +153,8 @@ TEST_P(RecebimentoGadoTest, OpensOnTomorrowWithTheSessionCompanysFirstLine) {
     EXPECT_EQ(form->DBLookupComboBox1->itemText(0), QStringLiteral("Abate Especial"));
     EXPECT_EQ(form->DBLookupComboBox1->itemText(1), QStringLiteral("Bovinos"));
     EXPECT_EQ(form->DBLookupComboBox1->itemText(2), QStringLiteral("Alfa"));
-    EXPECT_EQ(form->Q_Empresa->fieldByName(QStringLiteral("razao_social")).asString(), QStringLiteral("01 - Frigorífico 1"));
+    EXPECT_EQ(form->Q_Empresa->fieldByName(QStringLiteral("razao_social")).asString(),
+              QStringLiteral("01 - Frigorífico 1"));
     EXPECT_EQ(form->AdrockDateTimeEdit1->text(), abate.toString(QStringLiteral("dd/MM/yyyy")));
     EXPECT_EQ(listedOrders(*form), QList<int>({2}));
 
@@ -167,7 +179,8 @@ TEST_P(RecebimentoGadoTest, StatusesListedFollowTheApprovalParameter) {
     for (const auto& c : cases) {
         exec(QStringLiteral("UPDATE zelta_pec.parametros SET aprovacao_ordem_compra = %1").arg(c.aprovacao));
         auto form = show();
-        form->DBLookupComboBox1->setCurrentIndex(form->DBLookupComboBox1->findText(QStringLiteral("Bovinos")));
+        form->DBLookupComboBox1->setCurrentIndex(
+            form->DBLookupComboBox1->findText(QStringLiteral("Bovinos")));
         form->DBLookupComboBox1Click();
         EXPECT_EQ(listedOrders(*form), c.listed) << "aprovacao_ordem_compra = " << c.aprovacao;
     }
@@ -175,13 +188,15 @@ TEST_P(RecebimentoGadoTest, StatusesListedFollowTheApprovalParameter) {
 
 TEST_P(RecebimentoGadoTest, ColumnsQuantitiesAndTotalsByStatusAndSex) {
     exec(QStringLiteral("SELECT zelta_pkg_zelta_set_empresa(2) FROM dual"));
-    order(1, 20, QStringLiteral("RE"), 10, 6);  // listed, partly received
-    order(2, 20, QStringLiteral("FE"), 4, 0);   // listed, nothing received
-    order(3, 20, QStringLiteral("AB"), 5, 5);   // not listed, but counted in the totals
+    order(1, 20, QStringLiteral("RE"), 10, 6); // listed, partly received
+    order(2, 20, QStringLiteral("FE"), 4, 0);  // listed, nothing received
+    order(3, 20, QStringLiteral("AB"), 5, 5);  // not listed, but counted in the totals
     received(1, 501, 8, 2);
     received(1, 502, 1, 0);
     received(3, 503, 0, 5);
-    Query(db()).sql(QStringLiteral("UPDATE zelta_pec.ordem_compra_gado SET observacao_recebimento = :o WHERE id_ordem_compra_gado = 2"))
+    Query(db())
+        .sql(QStringLiteral("UPDATE zelta_pec.ordem_compra_gado SET observacao_recebimento = :o WHERE "
+                            "id_ordem_compra_gado = 2"))
         .bind(QStringLiteral("o"), QString(300, QLatin1Char('x')))
         .exec();
     auto form = show();
@@ -196,7 +211,8 @@ TEST_P(RecebimentoGadoTest, ColumnsQuantitiesAndTotalsByStatusAndSex) {
     EXPECT_EQ(data.fieldByName(QStringLiteral("Pecuarista")).asString(), QStringLiteral("José da Silva"));
     EXPECT_EQ(data.fieldByName(QStringLiteral("Descrição Situação")).asString(), QStringLiteral("Recebida"));
     EXPECT_EQ(data.fieldByName(QStringLiteral("Total Ordem Compra")).asFloat(), 2);
-    EXPECT_EQ(data.fieldByName(QStringLiteral("Valor Total Geral")).displayText(), QStringLiteral("3.001,50"));
+    EXPECT_EQ(data.fieldByName(QStringLiteral("Valor Total Geral")).displayText(),
+              QStringLiteral("3.001,50"));
     EXPECT_EQ(data.fieldByName(QStringLiteral("Data Abate")).asDate(), abate);
     ASSERT_TRUE(data.locate(QStringLiteral("Número Ordem Compra"), 2.0));
     EXPECT_TRUE(data.fieldByName(QStringLiteral("Quantidade Recebida")).isNull());
@@ -216,10 +232,10 @@ TEST_P(RecebimentoGadoTest, ColumnsQuantitiesAndTotalsByStatusAndSex) {
     // The grid: eight columns with their titles.
     DatasetModel* model = form->DS_MainTable;
     ASSERT_EQ(model->columnCount(), 8);
-    const QStringList titles{QStringLiteral("Ordem Compra"), QStringLiteral("Data"),
+    const QStringList titles{QStringLiteral("Ordem Compra"),      QStringLiteral("Data"),
                              QStringLiteral("Assessor Pecuário"), QStringLiteral("Pecuarista"),
-                             QStringLiteral("Observação"), QStringLiteral("Qtde Receber"),
-                             QStringLiteral("Qtde Recebida"), QStringLiteral("Seq Abate")};
+                             QStringLiteral("Observação"),        QStringLiteral("Qtde Receber"),
+                             QStringLiteral("Qtde Recebida"),     QStringLiteral("Seq Abate")};
     for (int column = 0; column < 8; ++column)
         EXPECT_EQ(model->headerData(column, Qt::Horizontal).toString(), titles[column]);
 }
@@ -239,14 +255,15 @@ TEST_P(RecebimentoGadoTest, DateTypedDigitByDigitRequeriesFromTheEighthCharacter
     order(1, 11, QStringLiteral("FE"), 2, 0, QDate(2027, 3, 5));
     auto form = show();
     int opens = 0;
-    form->MainTable->afterOpen = [&](Dataset&) { ++opens; };
+    form->MainTable->afterOpen = [&](Dataset&) {
+        ++opens;
+    };
     form->AdrockDateTimeEdit1->setFocus();
-    form->AdrockDateTimeEdit1->selectAll();
-    QTest::keyClick(form->AdrockDateTimeEdit1, Qt::Key_Delete);
+    form->AdrockDateTimeEdit1->clear();
+    form->AdrockDateTimeEdit1->setCursorPosition(0);
     const int afterClear = opens;
     QList<int> opensAfterDigit;
     for (QChar digit : QStringLiteral("05032027")) {
-        form->AdrockDateTimeEdit1->setCursorPosition(form->AdrockDateTimeEdit1->text().size());
         QTest::keyClick(form->AdrockDateTimeEdit1, digit.toLatin1());
         opensAfterDigit << opens - afterClear;
     }
@@ -257,7 +274,8 @@ TEST_P(RecebimentoGadoTest, DateTypedDigitByDigitRequeriesFromTheEighthCharacter
 }
 
 TEST_P(RecebimentoGadoTest, NoAllowedLineLeavesEverythingEmpty) {
-    exec(QStringLiteral("INSERT INTO zelta.usuario_empresa (usuario, codigo_empresa) VALUES (zelta_usuario(), 99)"));
+    exec(QStringLiteral(
+        "INSERT INTO zelta.usuario_empresa (usuario, codigo_empresa) VALUES (zelta_usuario(), 99)"));
     order(1, 10, QStringLiteral("FE"), 2, 0);
     auto form = show();
     EXPECT_EQ(form->DBLookupComboBox1->count(), 0);
@@ -277,8 +295,9 @@ TEST_P(RecebimentoGadoTest, ReservedLotsRefuseBeforeFilling) {
     ASSERT_EQ(messages->shown.size(), 1);
     EXPECT_EQ(messages->shown[0].kind, Messages::Kind::Error);
     EXPECT_EQ(messages->shown[0].text,
-              QStringLiteral("Operação não permitida! O sistema está configurado para utilizar lotes reservados por "
-                             "pecuarista e para isso é preciso utilizar o novo cadastro de Recebimentos de Animais!"));
+              QStringLiteral(
+                  "Operação não permitida! O sistema está configurado para utilizar lotes reservados por "
+                  "pecuarista e para isso é preciso utilizar o novo cadastro de Recebimentos de Animais!"));
     EXPECT_EQ(form->DBLookupComboBox1->count(), 0);
     EXPECT_TRUE(form->MainTable->isEmpty());
     QCoreApplication::processEvents();
@@ -306,12 +325,16 @@ TEST_P(RecebimentoGadoTest, DatabaseErrorWhileOpeningGoesToTheErrorHandlerAndThe
     QStringList reported;
     const UnhandledErrorHandler previous =
         setUnhandledErrorHandler([&](const std::exception& e) { reported << QString::fromUtf8(e.what()); });
-    exec(QStringLiteral("ALTER TABLE zelta_pec.parametro_ordem_compra_gado RENAME TO parametro_ordem_compra_gado_x"));
+    order(1, 11, QStringLiteral("FE"), 2, 0);
+    exec(QStringLiteral("SELECT zelta_pkg_zelta_set_empresa(1) FROM dual"));
+    // The totals read the species; the orders do not.
+    exec(QStringLiteral("ALTER TABLE zelta_pec.especie_gado RENAME TO especie_gado_x"));
     auto form = show();
     setUnhandledErrorHandler(previous);
     ASSERT_EQ(reported.size(), 1);
     EXPECT_TRUE(form->isVisible());
     EXPECT_GT(form->DBLookupComboBox1->count(), 0);
+    EXPECT_EQ(listedOrders(*form), QList<int>({1}));
 }
 
 TEST_P(RecebimentoGadoTest, TitleClickSortsAndASecondClickKeepsOneOrderBy) {
@@ -329,13 +352,17 @@ TEST_P(RecebimentoGadoTest, TitleClickSortsAndASecondClickKeepsOneOrderBy) {
         return values;
     };
     form->DBGrid1TitleClick(5); // "Qtde Receber"
-    EXPECT_EQ(column("Número Ordem Compra"), QStringList({QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
+    EXPECT_EQ(column("Número Ordem Compra"),
+              QStringList({QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
     form->DBGrid1TitleClick(0);
-    EXPECT_EQ(column("Número Ordem Compra"), QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
-    EXPECT_EQ(form->MainTable->sqlText().count(QStringLiteral("ORDER BY")), 1);
+    EXPECT_EQ(column("Número Ordem Compra"),
+              QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(form->MainTable->sqlLines().filter(QRegularExpression(QStringLiteral("^\\s*ORDER BY"))).size(),
+              1);
     // The sort survives a re-query.
     form->B_LocalizaClick();
-    EXPECT_EQ(column("Número Ordem Compra"), QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(column("Número Ordem Compra"),
+              QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
 }
 
 ZELTA_DB_TEST_SUITE(RecebimentoGadoTest);
