@@ -744,7 +744,7 @@ void Dataset::deleteRecord() {
 // --- cached updates ----------------------------------------------------------------
 
 bool Dataset::updatesPending() const {
-    return !pending_.empty() || (editing() && modified_);
+    return !pending_.empty();
 }
 
 void Dataset::applyUpdates() {

@@ -164,6 +164,8 @@ public:
     void checkBrowseMode();
 
     // --- cached updates ---------------------------------------------------------------
+    /// True when posted changes wait in the cache (a row being edited is not counted: see
+    /// modified()).
     bool updatesPending() const;
     /// Runs the update statement of every pending change in order.  Throws on the first
     /// failure, keeping the whole cache, so the caller can roll back and apply again later.

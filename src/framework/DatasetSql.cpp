@@ -93,6 +93,9 @@ ParsedSql parseSqlParams(const QString& sql) {
         if (kind == 'p') {
             parsed.text += QStringLiteral(":zp") + QString::number(parsed.params.size());
             parsed.params << sql.mid(begin, end - begin);
+        } else if (kind == 'c') {
+            // The drivers look for placeholders in comments too: keep the comment, not its colons.
+            parsed.text += sql.mid(begin, end - begin).replace(QLatin1Char(':'), QLatin1Char(' '));
         } else {
             parsed.text += QStringView(sql).mid(begin, end - begin);
         }

@@ -96,8 +96,11 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent) : TF_Form5(parent) {
 }
 
 TF_DetailGrid5::~TF_DetailGrid5() {
-    for (auto it = exitHandlers_.cbegin(); it != exitHandlers_.cend(); ++it)
+    for (auto it = exitHandlers_.cbegin(); it != exitHandlers_.cend(); ++it) {
+        disconnect(it.key(), nullptr, this, nullptr);
         it.key()->removeEventFilter(this);
+    }
+    exitHandlers_.clear();
 }
 
 QString TF_DetailGrid5::IDS_0() {
@@ -373,7 +376,7 @@ void TF_DetailGrid5::FormClose(bool& canClose) {
 void TF_DetailGrid5::FormKeyPress(QKeyEvent* event) {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return;
-    if (enterToNextControl(this, QApplication::focusWidget(), true))
+    if (enterToNextControl(this, focusWidget(), true))
         event->accept();
 }
 

@@ -290,7 +290,7 @@ void TF_EntryGrid5::CliqueTituloCxGrid(QTableView* view, int column) {
 void TF_EntryGrid5::FormKeyPress(QKeyEvent* event) {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return;
-    if (enterToNextControl(this, QApplication::focusWidget(), false))
+    if (enterToNextControl(this, focusWidget(), false))
         event->accept();
 }
 

@@ -180,6 +180,8 @@ QString Field::formatValue(const QVariant& v) const {
         if (v.metaType().id() == QMetaType::QDateTime)
             return formatDateTime(displayFormat_, v.toDateTime());
     }
+    if (!editMask_.isEmpty() && v.metaType().id() == QMetaType::QString)
+        return formatMaskText(editMask_, v.toString());
     return valueText(v);
 }
 

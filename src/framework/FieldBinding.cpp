@@ -79,8 +79,8 @@ FieldBinding* FieldBinding::of(QWidget* widget) {
 }
 
 void FieldBinding::update() {
-    if (!widget_)
-        return;
+    if (!widget_ || startingEdit_)
+        return; // the edit this control started must not wipe what the user typed
     updating_ = true;
     try {
         show(field());
@@ -102,8 +102,11 @@ void FieldBinding::userChanged() {
     dirty_ = true;
     if (dataset_ && dataset_->active() && !dataset_->editing() && field()) {
         try {
+            startingEdit_ = true;
             dataset_->edit();
+            startingEdit_ = false;
         } catch (...) {
+            startingEdit_ = false;
             update();
             reportError(std::current_exception());
         }
@@ -130,15 +133,19 @@ void FieldBinding::commit() {
         return;
     }
     try {
-        if (!dataset_->editing())
-            dataset_->edit();
         const QVariant value = read();
+        if (!dataset_->editing()) {
+            startingEdit_ = true;
+            dataset_->edit();
+            startingEdit_ = false;
+        }
         dirty_ = false;
         if (!sameValue(value, f->value()) || value.isNull() != f->isNull())
             f->setValue(value);
         else
             update(); // show it in the field's own form
     } catch (...) {
+        startingEdit_ = false;
         dirty_ = false;
         update();
         throw;

@@ -79,6 +79,7 @@ protected:
 private:
     void update();
     bool updating_ = false;
+    bool startingEdit_ = false;
     bool dirty_ = false;
     QPointer<QWidget> widget_;
     QPointer<Dataset> dataset_;

@@ -92,18 +92,29 @@ QString group(const QString& digits) {
 }
 
 QString formatSection(const QString& section, double value) {
+    // Tokens of the number: placeholders ('0', '#') and literal characters between them.
+    struct Token {
+        QChar ch;
+        bool placeholder;
+    };
     QString prefix, suffix;
-    int intPlaceholders = 0, intZeros = 0, fracPlaceholders = 0, fracMin = 0;
+    std::vector<Token> integer; // up to the decimal point
+    int fracPlaceholders = 0, fracMin = 0;
     bool thousands = false, inFraction = false, seenPlaceholder = false;
-    bool firstZeroSeen = false;
     QChar quote;
-    QString pendingLiteral; // literal text seen after a placeholder
+    QString pendingLiteral; // literal text after the last placeholder so far
+    auto literal = [&](QChar ch) {
+        if (!seenPlaceholder)
+            prefix += ch;
+        else
+            pendingLiteral += ch;
+    };
     for (QChar ch : section) {
         if (!quote.isNull()) {
             if (ch == quote)
                 quote = QChar();
             else
-                (seenPlaceholder ? pendingLiteral : prefix) += ch;
+                literal(ch);
             continue;
         }
         if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
@@ -111,22 +122,23 @@ QString formatSection(const QString& section, double value) {
             continue;
         }
         if (ch == QLatin1Char('0') || ch == QLatin1Char('#')) {
-            seenPlaceholder = true;
-            pendingLiteral.clear();
             if (inFraction) {
                 ++fracPlaceholders;
                 if (ch == QLatin1Char('0'))
                     fracMin = fracPlaceholders;
             } else {
-                ++intPlaceholders;
-                if (ch == QLatin1Char('0'))
-                    firstZeroSeen = true;
-                if (firstZeroSeen)
-                    ++intZeros;
+                for (QChar l : std::as_const(pendingLiteral))
+                    integer.push_back({l, false});
+                integer.push_back({ch, true});
             }
+            pendingLiteral.clear();
+            seenPlaceholder = true;
             continue;
         }
         if (ch == QLatin1Char('.') && !inFraction) {
+            if (!seenPlaceholder)
+                prefix += pendingLiteral;
+            pendingLiteral.clear();
             inFraction = true;
             seenPlaceholder = true;
             continue;
@@ -135,20 +147,57 @@ QString formatSection(const QString& section, double value) {
             thousands = true;
             continue;
         }
-        (seenPlaceholder ? pendingLiteral : prefix) += ch;
+        literal(ch);
     }
     suffix = pendingLiteral;
-    if (intPlaceholders == 0 && fracPlaceholders == 0 && !inFraction)
+    if (integer.empty() && fracPlaceholders == 0 && !inFraction)
         return prefix; // no number in the section: its text alone
-    QString integerPart, fraction;
-    roundedDigits(value, fracPlaceholders, &integerPart, &fraction);
+
+    QString digits, fraction;
+    roundedDigits(value, fracPlaceholders, &digits, &fraction);
     while (fraction.size() > fracMin && fraction.endsWith(QLatin1Char('0')))
         fraction.chop(1);
-    if (integerPart.size() < intZeros)
-        integerPart = QString(intZeros - integerPart.size(), QLatin1Char('0')) + integerPart;
-    if (thousands)
-        integerPart = group(integerPart);
-    QString number = integerPart;
+    if (fraction.size() < fracMin)
+        fraction += QString(fracMin - fraction.size(), QLatin1Char('0'));
+
+    const bool literalsInside =
+        std::any_of(integer.cbegin(), integer.cend(), [](const Token& t) { return !t.placeholder; });
+    QString integerText;
+    if (!literalsInside) {
+        // Minimum digits: the placeholders from the first '0' on.
+        int intZeros = 0;
+        bool zeroSeen = false;
+        for (const Token& t : integer) {
+            zeroSeen = zeroSeen || t.ch == QLatin1Char('0');
+            if (zeroSeen)
+                ++intZeros;
+        }
+        integerText = digits;
+        if (integerText.size() < intZeros)
+            integerText = QString(intZeros - integerText.size(), QLatin1Char('0')) + integerText;
+        if (thousands)
+            integerText = group(integerText);
+    } else {
+        // Digits fill the placeholders from the right; literals stay where they are written.
+        int next = int(digits.size()) - 1;
+        for (int i = int(integer.size()) - 1; i >= 0; --i) {
+            const Token& t = integer[size_t(i)];
+            const bool zeroLeft = std::any_of(integer.cbegin(), integer.cbegin() + i, [](const Token& k) {
+                return k.ch == QLatin1Char('0') && k.placeholder;
+            });
+            if (t.placeholder) {
+                if (next >= 0)
+                    integerText.prepend(digits.at(next--));
+                else if (t.ch == QLatin1Char('0'))
+                    integerText.prepend(QLatin1Char('0'));
+            } else if (next >= 0 || zeroLeft) {
+                integerText.prepend(t.ch);
+            }
+        }
+        if (next >= 0)
+            integerText.prepend(digits.left(next + 1));
+    }
+    QString number = integerText;
     if (!fraction.isEmpty())
         number += DecimalSeparator + fraction;
     const bool zero = !std::any_of(number.cbegin(), number.cend(),
@@ -367,6 +416,31 @@ QString inputMaskFromEditMask(const QString& editMask) {
 bool editMaskSavesLiterals(const QString& editMask) {
     const QStringList parts = maskSections(editMask);
     return parts.size() < 2 || parts.at(1).trimmed() != QLatin1String("0");
+}
+
+QString formatMaskText(const QString& editMask, const QString& text) {
+    if (editMask.isEmpty() || editMaskSavesLiterals(editMask))
+        return text;
+    const QString mask = maskSections(editMask).at(0);
+    QString out;
+    int pos = 0;
+    for (int i = 0; i < mask.size(); ++i) {
+        const QChar ch = mask.at(i);
+        if (ch == QLatin1Char('>') || ch == QLatin1Char('<') || ch == QLatin1Char('!'))
+            continue;
+        if (ch == QLatin1Char('\\')) {
+            if (i + 1 < mask.size())
+                out += mask.at(++i);
+            continue;
+        }
+        if (isMaskPlaceholder(ch)) {
+            out += pos < text.size() ? text.at(pos) : QLatin1Char(' ');
+            ++pos;
+        } else {
+            out += ch;
+        }
+    }
+    return out.trimmed();
 }
 
 QString stripEditMaskLiterals(const QString& editMask, const QString& text) {

@@ -25,6 +25,9 @@ QString formatDateTime(const QString& pattern, const QDateTime& value);
 QString inputMaskFromEditMask(const QString& editMask);
 /// True when the mask keeps its literals in the stored value (second section not "0").
 bool editMaskSavesLiterals(const QString& editMask);
+/// Puts the mask's literals back into a text stored without them (how a field with such a
+/// mask shows its value); a text stored with its literals is returned as it is.
+QString formatMaskText(const QString& editMask, const QString& text);
 /// Removes the mask's literal characters from a text typed through it.
 QString stripEditMaskLiterals(const QString& editMask, const QString& text);
 

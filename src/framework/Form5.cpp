@@ -154,8 +154,7 @@ void TF_Form5::watchKeys(bool on) {
 bool TF_Form5::eventFilter(QObject* watched, QEvent* event) {
     // Key preview: keys of the form's own controls, seen once at the control that has the focus.
     if (keyPreview_ && event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        watched == QApplication::focusWidget() && static_cast<QWidget*>(watched)->window() == this &&
-        watched != this) {
+        watched == focusWidget() && static_cast<QWidget*>(watched)->window() == this && watched != this) {
         auto* key = static_cast<QKeyEvent*>(event);
         key->ignore();
         guard([&] { FormKeyPress(key); });
@@ -165,7 +164,7 @@ bool TF_Form5::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TF_Form5::keyPressEvent(QKeyEvent* event) {
-    if (!keyPreview_ || QApplication::focusWidget() == this || !QApplication::focusWidget()) {
+    if (!keyPreview_ || focusWidget() == this || !focusWidget()) {
         event->ignore();
         guard([&] { FormKeyPress(event); });
         if (event->isAccepted())

@@ -31,7 +31,7 @@ void TF_Single_Form5::B_SairClick() {
 void TF_Single_Form5::FormKeyPress(QKeyEvent* event) {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return;
-    if (enterToNextControl(this, QApplication::focusWidget(), true))
+    if (enterToNextControl(this, focusWidget(), true))
         event->accept();
 }
 

@@ -143,7 +143,11 @@ void TF_Erro::contabilizacaoOnline() {
             .sql(QStringLiteral(
                 "SELECT zelta_fis_pkg_inconsistencia_contabil_zera_inconsistencia() FROM dual"))
             .exec();
-        Query(Data_Base()).sql(QStringLiteral("DELETE FROM zelta_fis.inconsistencia_contabilizacao")).exec();
+        // Only the session user's rows: other workstations may be showing theirs.
+        Query(Data_Base())
+            .sql(QStringLiteral(
+                "DELETE FROM zelta_fis.inconsistencia_contabilizacao WHERE usuario = zelta_usuario()"))
+            .exec();
     };
     try {
         auto window =

@@ -92,6 +92,7 @@ TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsisten
 QString TF_ProcessarContabilizacaoInconsistencia::Q_InconsistenciaSql() {
     return QStringLiteral("SELECT i.*, SUBSTR(i.descricao_erro, 1, 250) descricao\n"
                           "  FROM zelta_fis.inconsistencia_contabilizacao i\n"
+                          " WHERE i.usuario = zelta_usuario()\n"
                           " ORDER BY i.data, i.especie");
 }
 

@@ -3,8 +3,6 @@
 #include "scale/Pesagem.h"
 #include "scale/TextRoutines.h"
 
-#include <QLocale>
-
 #include <cmath>
 #include <limits>
 
@@ -37,10 +35,7 @@ bool digito(QChar c) {
 
 } // namespace
 
-TBalanca::TBalanca() {
-    const QString decimal = QLocale().decimalPoint();
-    separadorDecimal_ = decimal.isEmpty() ? QLatin1Char(',') : decimal.front();
-}
+TBalanca::TBalanca() = default;
 
 void TBalanca::restaurar() {
     FPeso = FPesoAnterior;

@@ -63,7 +63,7 @@ public:
     void setTamanhoIndicadorPesagem(std::int16_t v) { FTamanhoIndicadorPesagem = v; }
 
     /// The workstation's decimal separator, used where a reading carries a decimal point
-    /// (the application locale's when the reader is created).
+    /// (the module's "," unless set).
     QChar separadorDecimal() const { return separadorDecimal_; }
     void setSeparadorDecimal(QChar c) { separadorDecimal_ = c; }
 
@@ -110,7 +110,7 @@ private:
     int QuantidadeVezesPesoVerificado = 0;
     int QuantidadeChecagemPeso = 0;
     double vSeqPesagemAnterior = 0;
-    QChar separadorDecimal_;
+    QChar separadorDecimal_ = QLatin1Char(',');
 };
 
 /// Configures the generic reader from the station record when its routine is "G":

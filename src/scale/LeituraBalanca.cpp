@@ -4,7 +4,7 @@
 
 namespace zelta {
 
-LeituraBalanca::LeituraBalanca(TelaPesagem tela) : tela_(tela), formato_(FormatoNumerico::local()) {
+LeituraBalanca::LeituraBalanca(TelaPesagem tela) : tela_(tela) {
     balanca_.setSeparadorDecimal(formato_.separadorDecimal);
 }
 
@@ -57,6 +57,21 @@ LeituraPeso LeituraBalanca::LerPesoGenerico(const TParametrizacaoPeriferico& par
             FormatarComMascara(leitura.peso, parametro.MascaraStringPeso, formato_).value_or(QString());
     }
     return leitura;
+}
+
+QString DelimitadorQuadro(qint64 codigo) {
+    if (codigo <= 0 || codigo > 0xFFFF)
+        return QString();
+    return QString(QChar(char16_t(codigo)));
+}
+
+void ConfigurarFrameSplitter(FrameSplitter& splitter, const TParametrizacaoPeriferico& parametro,
+                             qsizetype limite) {
+    splitter.setStartString(DelimitadorQuadro(parametro.CaracterInicio));
+    splitter.setStopString(DelimitadorQuadro(parametro.CaracterFim));
+    splitter.setIncludeStrings(true);
+    splitter.setMaxBufferSize(limite);
+    splitter.clear();
 }
 
 FilaLeiturasBalanca::FilaLeiturasBalanca(qsizetype limiteCaracteres)

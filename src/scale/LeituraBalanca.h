@@ -5,10 +5,11 @@
 //
 // The station's TempoEspera is a pause before each reading is handled.  The screen
 // honours it without blocking: it queues the readings in a FilaLeiturasBalanca and hands
-// them over one per TempoEspera milliseconds (a timer), clearing the queue together with
-// the port's buffers when a stable weight arrives.
+// them over one per TempoEspera milliseconds (a timer), clearing the queue and the frame
+// splitter together with the port's buffers when a stable weight arrives.
 
 #include "scale/Balanca.h"
+#include "scale/FrameSplitter.h"
 #include "scale/ParametrizacaoPeriferico.h"
 #include "scale/Pesagem.h"
 #include "scale/TextRoutines.h"
@@ -48,7 +49,7 @@ public:
     /// Milliseconds the screen waits before handing over each reading.
     static int TempoEspera(const TParametrizacaoPeriferico& parametro);
 
-    /// Separators of the displayed weight (the application locale's by default).
+    /// Separators of the displayed weight (the Brazilian ones by default).
     void setFormatoNumerico(const FormatoNumerico& formato);
     const FormatoNumerico& formatoNumerico() const { return formato_; }
 
@@ -63,6 +64,16 @@ private:
     TPesagem pesagem_;
     TBalanca balanca_;
 };
+
+/// The frame delimiter of a character code: that character, or an empty text for the
+/// code 0 (no delimiter) and for codes no character has.
+QString DelimitadorQuadro(qint64 codigo);
+
+/// Sets a serial port's frame splitter for the station: start and stop strings from
+/// CaracterInicio and CaracterFim, delimiters included, and the buffer limit (the truck
+/// weighing screens use 1000; 0 keeps the splitter's default).
+void ConfigurarFrameSplitter(FrameSplitter& splitter, const TParametrizacaoPeriferico& parametro,
+                             qsizetype limite = 0);
 
 /// Readings waiting for their turn.  Bounded: beyond the limit the oldest readings are
 /// dropped, like a port's input buffer that overflows.

@@ -47,7 +47,7 @@ struct TParametrizacaoPeriferico {
 
     // 27-36 first tag reader
     QString PortaComunicacaoLeitor;                                     // 27 upper case
-    std::int32_t TipoLeitor = 0;                                        // 28
+    QString TipoLeitor;                                                 // 28
     QString StringInicioLeitor;                                         // 29
     QString StringFimLeitor;                                            // 30
     std::int32_t BitsSegundosLeitor = 0;                                // 31
@@ -64,7 +64,7 @@ struct TParametrizacaoPeriferico {
 
     // 41-50 second tag reader
     QString PortaComunicacaoLeitor2;                                     // 41 upper case
-    std::int32_t TipoLeitor2 = 0;                                        // 42
+    QString TipoLeitor2;                                                 // 42
     QString StringInicioLeitor2;                                         // 43
     QString StringFimLeitor2;                                            // 44
     std::int32_t BitsSegundosLeitor2 = 0;                                // 45
@@ -76,7 +76,7 @@ struct TParametrizacaoPeriferico {
 
     // 51-57 pH meter
     QString PortaComunicacaoLeitorPH;                                     // 51 upper case
-    std::int32_t TipoLeitorPH = 0;                                        // 52
+    QString TipoLeitorPH;                                                 // 52
     std::int32_t BitsSegundosLeitorPH = 0;                                // 53
     std::int32_t BitsDadosLeitorPH = 0;                                   // 54
     double BitsParadaLeitorPH = 0;                                        // 55

@@ -14,12 +14,6 @@ QString SomenteNumeros(QStringView texto) {
     return resultado;
 }
 
-QString CaracterDoCodigo(qint64 codigo) {
-    if (codigo < 0 || codigo > 0xFFFF)
-        return QString();
-    return QString(QChar(char16_t(codigo)));
-}
-
 QString ExtrairUltimoPacote(QStringView inicio, QStringView fim, QStringView texto) {
     // Walks the buffer once: `resto` is where the copy S of the buffer starts now.
     qsizetype resto = 0;
@@ -145,7 +139,7 @@ void LerPesagem(TPesagem& pesagem, const TParametrizacaoPeriferico& parametro, c
 }
 
 void LerPesagem(TPesagem& pesagem, const TParametrizacaoPeriferico& parametro, const QString& texto) {
-    LerPesagem(pesagem, parametro, texto, FormatoNumerico::local());
+    LerPesagem(pesagem, parametro, texto, FormatoNumerico{});
 }
 
 } // namespace zelta

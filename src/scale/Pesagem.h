@@ -29,7 +29,7 @@ inline constexpr qsizetype TamanhoMaximoStringLida = 1000;
 /// names other than "TOLEDO" and "LIDER" produce no weight and change nothing else.
 void LerPesagem(TPesagem& pesagem, const TParametrizacaoPeriferico& parametro, const QString& texto,
                 const FormatoNumerico& formato);
-/// The same with the separators of the application's locale.
+/// The same with the Brazilian separators.
 void LerPesagem(TPesagem& pesagem, const TParametrizacaoPeriferico& parametro, const QString& texto);
 
 /// The last complete frame (delimiters included) of a buffer, or empty.
@@ -37,8 +37,5 @@ QString ExtrairUltimoPacote(QStringView inicio, QStringView fim, QStringView tex
 
 /// The characters "0" to "9" of a text, in order.
 QString SomenteNumeros(QStringView texto);
-
-/// The character with the given code as a text; empty for a code no character has.
-QString CaracterDoCodigo(qint64 codigo);
 
 } // namespace zelta

@@ -29,7 +29,8 @@ QString CompletarZeros(QStringView texto, int n);
 /// Throws zelta::Error when the text holds a character that is not a digit.
 QString DigitoModulo11(QStringView digitos, int pesoMaximo, bool resto);
 
-/// Separators used when numbers are shown or read.
+/// Separators used when numbers are shown or read.  The module shows numbers with the
+/// Brazilian separators whatever the workstation's locale, like its other screens.
 struct FormatoNumerico {
     QChar separadorDecimal = QLatin1Char(',');
     QChar separadorMilhar = QLatin1Char('.');

@@ -4,6 +4,8 @@
 
 #include "scale/LeituraBalanca.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 using namespace zelta;
@@ -122,4 +124,37 @@ TEST(LeituraBalanca, WaitingReadingsAreBoundedAndKeptInOrder) {
     EXPECT_EQ(fila.retirar(), QString());
     fila.enfileirar(QString(100, QLatin1Char('x'))); // a reading longer than the limit is still kept
     EXPECT_EQ(fila.quantidade(), 1);
+}
+
+TEST(LeituraBalanca, FrameSplitterOfTheStationFeedsTheModelRoute) {
+    const TParametrizacaoPeriferico p = estacaoToledo();
+    FrameSplitter splitter;
+    ConfigurarFrameSplitter(splitter, p, 1000);
+    EXPECT_EQ(splitter.startString(), QString(QChar(2)));
+    EXPECT_EQ(splitter.stopString(), QString(QChar(3)));
+    EXPECT_EQ(splitter.maxBufferSize(), 1000);
+
+    LeituraBalanca l = leitor(TelaPesagem::Caminhao);
+    QList<LeituraPeso> lidas;
+    for (const char* pedaco : {"0 >garbage<E001", "23450 ><E00", "123460 >"})
+        splitter.feed(leitura(pedaco), [&](const QString& q) { lidas << l.ProcessarLeituraBalanca(p, q); });
+    ASSERT_EQ(lidas.size(), 2);
+    EXPECT_DOUBLE_EQ(lidas[0].peso, 1234.5);
+    EXPECT_DOUBLE_EQ(lidas[1].peso, 1234.6);
+
+    // Code 0 means no delimiter at all.
+    TParametrizacaoPeriferico semInicio = p;
+    semInicio.CaracterInicio = 0;
+    ConfigurarFrameSplitter(splitter, semInicio);
+    EXPECT_TRUE(splitter.startString().isEmpty());
+    EXPECT_EQ(splitter.maxBufferSize(), FrameSplitter::LimitePadrao);
+}
+
+TEST(LeituraBalanca, WeightsAreShownWithTheModuleSeparatorsWhateverTheLocale) {
+    const QLocale antes;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    LeituraBalanca l(TelaPesagem::Caminhao);
+    const LeituraPeso r = l.ProcessarLeituraBalanca(estacaoToledo(), leitura("<E12345678 >"));
+    QLocale::setDefault(antes);
+    EXPECT_EQ(r.texto, QStringLiteral("123.456,7"));
 }
