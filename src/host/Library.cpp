@@ -5,7 +5,9 @@
 #include "Errors.h"
 #include "Query.h"
 #include "ServerRoutines.h"
+#include "framework/Guard.h"
 #include "framework/Messages.h"
+#include "receiving/U_RecebimentoGado.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -18,8 +20,12 @@ namespace zelta::library {
 
 namespace {
 
+QWidget* newReceivingList() {
+    return new TF_RecebimentoGado;
+}
+
 ListFormFactory& listFormFactory() {
-    static ListFormFactory factory;
+    static ListFormFactory factory = newReceivingList;
     return factory;
 }
 
@@ -45,7 +51,7 @@ int languageFrom(const QString& text) {
 } // namespace
 
 void setListFormFactory(ListFormFactory factory) {
-    listFormFactory() = std::move(factory);
+    listFormFactory() = factory ? std::move(factory) : ListFormFactory(newReceivingList);
 }
 
 void setLocalClock(std::function<QDateTime()> clock) {
@@ -86,6 +92,8 @@ void DBSync(void*, void* handle, void*) {
     TF_Erro::install();
     if (!handle)
         throw Error(QStringLiteral("DBSync: no database handle"));
+    // Every error that escapes a screen ends in the error dialog from now on.
+    TF_Erro::install();
     const QSqlDatabase host = *static_cast<const QSqlDatabase*>(handle);
     DataModule_Library->close();
     DataModule_Library->adopt(host);
