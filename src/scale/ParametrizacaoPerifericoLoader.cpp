@@ -169,7 +169,7 @@ void fill(TParametrizacaoPeriferico& p, const Query& q) {
     p.IntervaloPeso = integer(q, "INTERVALO_PESO");
 
     p.PortaComunicacaoLeitor = port(q, "PORTA_LEITOR");
-    p.TipoLeitor = integer(q, "TIPO_LEITOR");
+    p.TipoLeitor = text(q, "TIPO_LEITOR");
     p.StringInicioLeitor = text(q, "STRING_INICIO_LEITOR");
     p.StringFimLeitor = text(q, "STRING_FIM_LEITOR");
     p.BitsSegundosLeitor = integer(q, "BITS_SEGUNDOS_LEITOR");
@@ -185,7 +185,7 @@ void fill(TParametrizacaoPeriferico& p, const Query& q) {
     p.AtivaLeitor2 = integer(q, "ATIVA_LEITOR_2");
 
     p.PortaComunicacaoLeitor2 = port(q, "PORTA_LEITOR_2");
-    p.TipoLeitor2 = integer(q, "TIPO_LEITOR_2");
+    p.TipoLeitor2 = text(q, "TIPO_LEITOR_2");
     p.StringInicioLeitor2 = text(q, "STRING_INICIO_LEITOR_2");
     p.StringFimLeitor2 = text(q, "STRING_FIM_LEITOR_2");
     p.BitsSegundosLeitor2 = integer(q, "BITS_SEGUNDOS_LEITOR_2");
@@ -196,7 +196,7 @@ void fill(TParametrizacaoPeriferico& p, const Query& q) {
     p.EnviarFeedBackLeitorSerial2 = integer(q, "ENV_FEEDBACK_LEITOR_SERIAL_2");
 
     p.PortaComunicacaoLeitorPH = port(q, "PORTA_LEITOR_PH");
-    p.TipoLeitorPH = integer(q, "TIPO_LEITOR_PH");
+    p.TipoLeitorPH = text(q, "TIPO_LEITOR_PH");
     p.BitsSegundosLeitorPH = integer(q, "BITS_SEGUNDOS_LEITOR_PH");
     p.BitsDadosLeitorPH = integer(q, "BITS_DADOS_LEITOR_PH");
     p.BitsParadaLeitorPH = real(q, "BITS_PARADA_LEITOR_PH");

@@ -1,5 +1,6 @@
 #include "ScaleProbe.h"
 
+#include "scale/LeituraBalanca.h"
 #include "scale/Pesagem.h"
 #include "scale/Rotinas.h"
 
@@ -9,9 +10,7 @@ namespace zelta::probe {
 
 ScaleProbe::ScaleProbe(TParametrizacaoPeriferico station, QObject* parent)
     : QObject(parent), station_(std::move(station)), reader_(TelaPesagem::Caminhao) {
-    splitter_.setStartString(CaracterDoCodigo(station_.CaracterInicio));
-    splitter_.setStopString(CaracterDoCodigo(station_.CaracterFim));
-    splitter_.setMaxBufferSize(1000);
+    ConfigurarFrameSplitter(splitter_, station_, 1000);
     reader_.ConfigurarBalanca(station_);
     connect(&serial_, &QSerialPort::readyRead, this,
             [this] { splitter_.feed(serial_.readAll(), [this](const QString& frame) { receive(frame); }); });
