@@ -26,8 +26,9 @@ UpdateSql entityUpdates() {
     return UpdateSql(
         QStringLiteral("UPDATE zelta_ven.entidade SET id_entidade = :\"Número Entidade\", nome = :\"Razão "
                        "Social\", ativa = :ATIVA WHERE id_entidade = :\"OLD_Número Entidade\""),
-        QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, nome, ativa) VALUES (:\"Número "
-                       "Entidade\", :\"Razão Social\", :ativa)"),
+        // The id is the code too: one parameter used twice.
+        QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, ativa) VALUES "
+                       "(:\"Número Entidade\", :\"Número Entidade\", :\"Razão Social\", :ativa)"),
         QStringLiteral("DELETE FROM zelta_ven.entidade WHERE id_entidade = :\"OLD_Número Entidade\""));
 }
 
@@ -39,12 +40,12 @@ protected:
         DbTest::SetUp();
         if (IsSkipped())
             return;
-        exec(
-            QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, nome, ativa) VALUES (1, 'Ana', 1)"));
-        exec(QStringLiteral(
-            "INSERT INTO zelta_ven.entidade (id_entidade, nome, ativa) VALUES (2, 'Bruno', 0)"));
-        exec(QStringLiteral(
-            "INSERT INTO zelta_ven.entidade (id_entidade, nome, ativa) VALUES (3, 'Célia', 1)"));
+        exec(QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, ativa) "
+                            "VALUES (1, 1, 'Ana', 1)"));
+        exec(QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, ativa) "
+                            "VALUES (2, 2, 'Bruno', 0)"));
+        exec(QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, ativa) "
+                            "VALUES (3, 3, 'Célia', 1)"));
     }
 
     // The entity list, all rows or those with the given ATIVA, ordered by id.
@@ -167,6 +168,66 @@ TEST_P(DatasetTest, DatesComeBackAsDatesOnBothEngines) {
     now.open();
     EXPECT_LE(
         qAbs(now.fieldByName(QStringLiteral("agora")).asDateTime().secsTo(QDateTime::currentDateTime())), 5);
+}
+
+TEST_P(DatasetTest, DateAndTimestampColumnsRoundTripThroughCachedUpdates) {
+    exec(QStringLiteral("INSERT INTO zelta_fis.inconsistencia_contabilizacao (id_inconsistencia, usuario, "
+                        "codigo_empresa, data, data_gravacao) VALUES (1, 'ANA', 1, '2026-03-04', '2026-03-04 "
+                        "10:20:30')"));
+    auto open = [](Dataset& d) {
+        d.sql() << QStringLiteral(
+                       "SELECT * FROM (SELECT id_inconsistencia AS \"Número\", usuario, codigo_empresa,")
+                << QStringLiteral("  data AS \"Data Emissão\", data_gravacao AS \"Gravação\"")
+                << QStringLiteral("  FROM zelta_fis.inconsistencia_contabilizacao) x")
+                << QStringLiteral("/* Clausula WHERE */") << QStringLiteral("/* Clausula ORDER BY */")
+                << QStringLiteral("ORDER BY \"Número\"");
+        d.open();
+    };
+    Dataset q;
+    UpdateSql upd(
+        QStringLiteral("UPDATE zelta_fis.inconsistencia_contabilizacao SET data = :\"Data Emissão\", "
+                       "data_gravacao = :\"Gravação\" WHERE id_inconsistencia = :\"OLD_Número\""),
+        QStringLiteral("INSERT INTO zelta_fis.inconsistencia_contabilizacao (id_inconsistencia, usuario, "
+                       "codigo_empresa, data, data_gravacao) VALUES (:\"Número\", :usuario, "
+                       ":codigo_empresa, :\"Data Emissão\", :\"Gravação\")"),
+        QStringLiteral("/* nothing */"));
+    q.setUpdateObject(&upd);
+    open(q);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Data Emissão")).kind(), FieldKind::Date);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Gravação")).kind(), FieldKind::DateTime);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Data Emissão")).value(), QVariant(QDate(2026, 3, 4)));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Gravação")).value(),
+              QVariant(QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30))));
+
+    q.edit();
+    q.fieldByName(QStringLiteral("Data Emissão")).setValue(QDate(2025, 12, 31));
+    q.post();
+    q.append();
+    q.fieldByName(QStringLiteral("Número")).setValue(2);
+    q.fieldByName(QStringLiteral("usuario")).setValue(QStringLiteral("BIA"));
+    q.fieldByName(QStringLiteral("codigo_empresa")).setValue(1);
+    q.fieldByName(QStringLiteral("Data Emissão")).setValue(QStringLiteral("01/02/2026"));
+    q.fieldByName(QStringLiteral("Gravação")).setValue(QDateTime(QDate(2026, 2, 1), QTime(23, 59, 58)));
+    q.post();
+    q.applyUpdates();
+    q.commitUpdates();
+
+    Dataset check;
+    open(check);
+    ASSERT_EQ(check.recordCount(), 2);
+    EXPECT_EQ(check.fieldByName(QStringLiteral("Data Emissão")).value(), QVariant(QDate(2025, 12, 31)));
+    check.next();
+    EXPECT_EQ(check.fieldByName(QStringLiteral("Data Emissão")).value(), QVariant(QDate(2026, 2, 1)));
+    EXPECT_EQ(check.fieldByName(QStringLiteral("Gravação")).value(),
+              QVariant(QDateTime(QDate(2026, 2, 1), QTime(23, 59, 58))));
+    // Dates compare as dates in the statement too.
+    Dataset after;
+    after.sql() << QStringLiteral(
+        "SELECT usuario FROM zelta_fis.inconsistencia_contabilizacao WHERE data >= :DESDE");
+    after.setParam(QStringLiteral("DESDE"), QDate(2026, 1, 1));
+    after.open();
+    ASSERT_EQ(after.recordCount(), 1);
+    EXPECT_EQ(after.fieldByName(QStringLiteral("usuario")).asString(), QStringLiteral("BIA"));
 }
 
 TEST_P(DatasetTest, SettingValuesConvertsToTheFieldKindOrRefuses) {
@@ -527,7 +588,8 @@ TEST_P(DatasetTest, NavigationLocateAndRefresh) {
     EXPECT_EQ(q.recNo(), 1);
 
     // Refresh re-reads and stays on the same key.
-    exec(QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, nome, ativa) VALUES (0, 'Zero', 1)"));
+    exec(QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, ativa) VALUES "
+                        "(0, 0, 'Zero', 1)"));
     exec(QStringLiteral("UPDATE zelta_ven.entidade SET nome = 'Bruna' WHERE id_entidade = 2"));
     q.refresh();
     EXPECT_EQ(q.recordCount(), 4);
