@@ -133,6 +133,16 @@ TEST_P(DatasetTest, FieldsByAccentedAliasesHoldTheSameTypesOnBothEngines) {
     EXPECT_EQ(name.kind(), FieldKind::Text);
     EXPECT_EQ(name.value().metaType().id(), QMetaType::QString);
     EXPECT_EQ(q.findField(QStringLiteral("Razao Social")), nullptr);
+
+    // Counts and sums are real numbers on both engines, as every other number.
+    Dataset totals;
+    totals.sql() << QStringLiteral("SELECT COUNT(*) AS \"Total\", SUM(ativa) AS soma, MAX(nome) AS ultimo")
+                 << QStringLiteral("FROM zelta_ven.entidade");
+    totals.open();
+    EXPECT_EQ(totals.fieldByName(QStringLiteral("Total")).value(), QVariant(3.0));
+    EXPECT_EQ(totals.fieldByName(QStringLiteral("Total")).value().metaType().id(), QMetaType::Double);
+    EXPECT_EQ(totals.fieldByName(QStringLiteral("soma")).value().metaType().id(), QMetaType::Double);
+    EXPECT_EQ(totals.fieldByName(QStringLiteral("ultimo")).asString(), QStringLiteral("Célia"));
     try {
         q.fieldByName(QStringLiteral("Peso Bruto"));
         FAIL() << "no error for an unknown field";
