@@ -799,8 +799,18 @@ void Dataset::applyChange(RowStatus status, const QVariantList& newValues, const
         query.bind(QStringLiteral("zp") + QString::number(i), (old ? oldValues : newValues).at(index));
     }
     query.exec();
+    // A plain INSERT, UPDATE or DELETE must write exactly the row of the change; anything else
+    // means the row is gone or changed under us, and saying nothing would lose the change.
+    // Other statements (a routine called through SELECT) are not counted.
+    const QString body = sqlWithoutComments(parsed.text).trimmed();
+    qsizetype letters = 0;
+    while (letters < body.size() && body.at(letters).isLetter())
+        ++letters;
+    const QString verb = body.left(letters).toUpper();
+    const bool counted =
+        verb == QLatin1String("INSERT") || verb == QLatin1String("UPDATE") || verb == QLatin1String("DELETE");
     const int affected = query.raw().numRowsAffected();
-    if (affected != 1)
+    if (counted && affected != 1)
         throw DatabaseError(QStringLiteral("%1: a gravação atingiu %2 registros em vez de um (o registro foi "
                                            "alterado ou excluído por outro usuário?)")
                                 .arg(displayName())

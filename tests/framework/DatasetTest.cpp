@@ -489,6 +489,15 @@ TEST_P(DatasetTest, ChangeOfARowThatIsNoLongerThereFailsInsteadOfPassingSilently
     exec(QStringLiteral("DELETE FROM zelta_ven.entidade WHERE id_entidade = 1"));
     EXPECT_THROW(q.applyUpdates(), DatabaseError);
     EXPECT_TRUE(q.updatesPending());
+
+    // A statement that only calls a routine is not held to one row.
+    UpdateSql routine(QStringLiteral("/*PRG# 1*/\nSELECT zelta_pkg_zelta_get_empresa() FROM dual WHERE "
+                                     "CAST(:\"Razão Social\" AS VARCHAR(100)) IS NOT NULL"),
+                      QString(), QString());
+    q.setUpdateObject(&routine);
+    q.applyUpdates();
+    q.commitUpdates();
+    EXPECT_FALSE(q.updatesPending());
 }
 
 TEST_P(DatasetTest, CancelUpdatesBringsBackTheRowsAsRead) {
