@@ -12,6 +12,7 @@ using zelta::Abort;
 using zelta::DatabaseError;
 using zelta::Dataset;
 using zelta::Error;
+using zelta::Field;
 using zelta::FieldKind;
 using zelta::UpdateSql;
 using zelta::test::DbTest;
@@ -238,6 +239,28 @@ TEST_P(DatasetTest, DateAndTimestampColumnsRoundTripThroughCachedUpdates) {
     after.open();
     ASSERT_EQ(after.recordCount(), 1);
     EXPECT_EQ(after.fieldByName(QStringLiteral("usuario")).asString(), QStringLiteral("BIA"));
+}
+
+TEST_P(DatasetTest, FieldValidationRefusesAValueAndChangeHandlersSeeTheNewOne) {
+    Dataset q;
+    entities(q);
+    q.open();
+    auto& name = q.fieldByName(QStringLiteral("Razão Social"));
+    name.onValidate = [](Field&, const QVariant& v) {
+        if (v.toString().startsWith(QLatin1Char(' ')))
+            throw Error(QStringLiteral("Nome inválido"));
+    };
+    QStringList changes;
+    name.onChange = [&](Field& f) {
+        changes << f.asString();
+    };
+    q.edit();
+    EXPECT_THROW(name.setValue(QStringLiteral(" Ana")), Error);
+    EXPECT_EQ(name.asString(), QStringLiteral("Ana"));
+    EXPECT_FALSE(q.modified());
+    name.setValue(QStringLiteral("Aline"));
+    EXPECT_TRUE(q.modified());
+    EXPECT_EQ(changes, QStringList{QStringLiteral("Aline")});
 }
 
 TEST_P(DatasetTest, SettingValuesConvertsToTheFieldKindOrRefuses) {
@@ -519,6 +542,12 @@ TEST_P(DatasetTest, CancelUpdatesBringsBackTheRowsAsRead) {
     q.post(); // a second change of the same row
     EXPECT_EQ(names(q),
               (QStringList{QStringLiteral("Ana Clara"), QStringLiteral("Célia"), QStringLiteral("Davi")}));
+
+    // One row back as read; the other changes stay.
+    q.revertRecord();
+    EXPECT_EQ(names(q),
+              (QStringList{QStringLiteral("Ana"), QStringLiteral("Célia"), QStringLiteral("Davi")}));
+    EXPECT_TRUE(q.updatesPending());
 
     q.cancelUpdates();
     EXPECT_FALSE(q.updatesPending());
