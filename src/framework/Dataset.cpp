@@ -156,7 +156,8 @@ void Dataset::open() {
             row->values << normalizeValue(raw.value(c), kinds[size_t(c)]);
         rows_.push_back(std::move(row));
     }
-    // Expressions without a declared type (SQLite): take the kind of their values.
+    // Expressions without a declared type (SQLite): take the kind of their values, numbers
+    // as real numbers.
     for (int c = 0; c < columns; ++c) {
         Field& f = *fields_[size_t(c)];
         if (f.kind_ != FieldKind::Unknown)
@@ -170,7 +171,7 @@ void Dataset::open() {
             FieldKind k = FieldKind::Unknown;
             switch (v.metaType().id()) {
             case QMetaType::LongLong:
-                k = FieldKind::Integer;
+                k = FieldKind::Float;
                 break;
             case QMetaType::Double:
                 k = FieldKind::Float;
@@ -251,8 +252,14 @@ void Dataset::buildFields(const Query& query) {
             fresh = true;
         }
         field->index_ = c;
-        if (!field->kindDeclared_)
+        if (!field->kindDeclared_) {
+            // Numbers are real numbers whatever the engine calls them (the ERP's columns are all
+            // NUMBER): counts and sums read the same on both engines.  A screen that wants an
+            // integer field declares it.
             field->kind_ = query.columnKind(c);
+            if (field->kind_ == FieldKind::Integer)
+                field->kind_ = FieldKind::Float;
+        }
         if (fresh) {
             for (const FieldDef& def : definitions_) {
                 if (foldFieldName(def.name) == key) {
@@ -792,8 +799,18 @@ void Dataset::applyChange(RowStatus status, const QVariantList& newValues, const
         query.bind(QStringLiteral("zp") + QString::number(i), (old ? oldValues : newValues).at(index));
     }
     query.exec();
+    // A plain INSERT, UPDATE or DELETE must write exactly the row of the change; anything else
+    // means the row is gone or changed under us, and saying nothing would lose the change.
+    // Other statements (a routine called through SELECT) are not counted.
+    const QString body = sqlWithoutComments(parsed.text).trimmed();
+    qsizetype letters = 0;
+    while (letters < body.size() && body.at(letters).isLetter())
+        ++letters;
+    const QString verb = body.left(letters).toUpper();
+    const bool counted =
+        verb == QLatin1String("INSERT") || verb == QLatin1String("UPDATE") || verb == QLatin1String("DELETE");
     const int affected = query.raw().numRowsAffected();
-    if (affected != 1)
+    if (counted && affected != 1)
         throw DatabaseError(QStringLiteral("%1: a gravação atingiu %2 registros em vez de um (o registro foi "
                                            "alterado ou excluído por outro usuário?)")
                                 .arg(displayName())

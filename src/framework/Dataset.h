@@ -9,6 +9,9 @@
 //   q.edit(); q.fieldByName("Peso Bruto").setValue(18500.0); q.post();
 //   q.applyUpdates(); q.commitUpdates();
 //
+// Numbers read from the database are held as double on both engines (counts included), as
+// the ERP's NUMBER columns are; a screen declares an Integer field with defineField.
+//
 // Parameters (:NAME, or :"quoted name") keep their values across close/open and across
 // changes of the SQL text.  Fields are found by name, case-insensitively, with blanks and
 // accents ("Número Ordem Compra").  Events are std::function members; a before-event that

@@ -18,10 +18,10 @@ protected:
         DbTest::SetUp();
         if (IsSkipped())
             return;
-        exec(
-            QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, nome, ativa) VALUES (1, 'Ana', 1)"));
-        exec(QStringLiteral(
-            "INSERT INTO zelta_ven.entidade (id_entidade, nome, ativa) VALUES (1234567, 'Bruno', 0)"));
+        exec(QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, ativa) "
+                            "VALUES (1, 1, 'Ana', 1)"));
+        exec(QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, ativa) "
+                            "VALUES (1234567, 1234567, 'Bruno', 0)"));
         q.sql() << QStringLiteral("SELECT id_entidade AS \"Número Ordem Compra\", nome AS \"Pecuarista\",")
                 << QStringLiteral("       id_entidade * 1.5 AS \"Valor Total\"")
                 << QStringLiteral("FROM zelta_ven.entidade ORDER BY id_entidade");

@@ -12,6 +12,7 @@ using zelta::Abort;
 using zelta::DatabaseError;
 using zelta::Dataset;
 using zelta::Error;
+using zelta::Field;
 using zelta::FieldKind;
 using zelta::UpdateSql;
 using zelta::test::DbTest;
@@ -26,8 +27,9 @@ UpdateSql entityUpdates() {
     return UpdateSql(
         QStringLiteral("UPDATE zelta_ven.entidade SET id_entidade = :\"Número Entidade\", nome = :\"Razão "
                        "Social\", ativa = :ATIVA WHERE id_entidade = :\"OLD_Número Entidade\""),
-        QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, nome, ativa) VALUES (:\"Número "
-                       "Entidade\", :\"Razão Social\", :ativa)"),
+        // The id is the code too: one parameter used twice.
+        QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, ativa) VALUES "
+                       "(:\"Número Entidade\", :\"Número Entidade\", :\"Razão Social\", :ativa)"),
         QStringLiteral("DELETE FROM zelta_ven.entidade WHERE id_entidade = :\"OLD_Número Entidade\""));
 }
 
@@ -39,12 +41,12 @@ protected:
         DbTest::SetUp();
         if (IsSkipped())
             return;
-        exec(
-            QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, nome, ativa) VALUES (1, 'Ana', 1)"));
-        exec(QStringLiteral(
-            "INSERT INTO zelta_ven.entidade (id_entidade, nome, ativa) VALUES (2, 'Bruno', 0)"));
-        exec(QStringLiteral(
-            "INSERT INTO zelta_ven.entidade (id_entidade, nome, ativa) VALUES (3, 'Célia', 1)"));
+        exec(QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, ativa) "
+                            "VALUES (1, 1, 'Ana', 1)"));
+        exec(QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, ativa) "
+                            "VALUES (2, 2, 'Bruno', 0)"));
+        exec(QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, ativa) "
+                            "VALUES (3, 3, 'Célia', 1)"));
     }
 
     // The entity list, all rows or those with the given ATIVA, ordered by id.
@@ -132,6 +134,16 @@ TEST_P(DatasetTest, FieldsByAccentedAliasesHoldTheSameTypesOnBothEngines) {
     EXPECT_EQ(name.kind(), FieldKind::Text);
     EXPECT_EQ(name.value().metaType().id(), QMetaType::QString);
     EXPECT_EQ(q.findField(QStringLiteral("Razao Social")), nullptr);
+
+    // Counts and sums are real numbers on both engines, as every other number.
+    Dataset totals;
+    totals.sql() << QStringLiteral("SELECT COUNT(*) AS \"Total\", SUM(ativa) AS soma, MAX(nome) AS ultimo")
+                 << QStringLiteral("FROM zelta_ven.entidade");
+    totals.open();
+    EXPECT_EQ(totals.fieldByName(QStringLiteral("Total")).value(), QVariant(3.0));
+    EXPECT_EQ(totals.fieldByName(QStringLiteral("Total")).value().metaType().id(), QMetaType::Double);
+    EXPECT_EQ(totals.fieldByName(QStringLiteral("soma")).value().metaType().id(), QMetaType::Double);
+    EXPECT_EQ(totals.fieldByName(QStringLiteral("ultimo")).asString(), QStringLiteral("Célia"));
     try {
         q.fieldByName(QStringLiteral("Peso Bruto"));
         FAIL() << "no error for an unknown field";
@@ -167,6 +179,88 @@ TEST_P(DatasetTest, DatesComeBackAsDatesOnBothEngines) {
     now.open();
     EXPECT_LE(
         qAbs(now.fieldByName(QStringLiteral("agora")).asDateTime().secsTo(QDateTime::currentDateTime())), 5);
+}
+
+TEST_P(DatasetTest, DateAndTimestampColumnsRoundTripThroughCachedUpdates) {
+    exec(QStringLiteral("INSERT INTO zelta_fis.inconsistencia_contabilizacao (id_inconsistencia, usuario, "
+                        "codigo_empresa, data, data_gravacao) VALUES (1, 'ANA', 1, '2026-03-04', '2026-03-04 "
+                        "10:20:30')"));
+    auto open = [](Dataset& d) {
+        d.sql() << QStringLiteral(
+                       "SELECT * FROM (SELECT id_inconsistencia AS \"Número\", usuario, codigo_empresa,")
+                << QStringLiteral("  data AS \"Data Emissão\", data_gravacao AS \"Gravação\"")
+                << QStringLiteral("  FROM zelta_fis.inconsistencia_contabilizacao) x")
+                << QStringLiteral("/* Clausula WHERE */") << QStringLiteral("/* Clausula ORDER BY */")
+                << QStringLiteral("ORDER BY \"Número\"");
+        d.open();
+    };
+    Dataset q;
+    UpdateSql upd(
+        QStringLiteral("UPDATE zelta_fis.inconsistencia_contabilizacao SET data = :\"Data Emissão\", "
+                       "data_gravacao = :\"Gravação\" WHERE id_inconsistencia = :\"OLD_Número\""),
+        QStringLiteral("INSERT INTO zelta_fis.inconsistencia_contabilizacao (id_inconsistencia, usuario, "
+                       "codigo_empresa, data, data_gravacao) VALUES (:\"Número\", :usuario, "
+                       ":codigo_empresa, :\"Data Emissão\", :\"Gravação\")"),
+        QStringLiteral("/* nothing */"));
+    q.setUpdateObject(&upd);
+    open(q);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Data Emissão")).kind(), FieldKind::Date);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Gravação")).kind(), FieldKind::DateTime);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Data Emissão")).value(), QVariant(QDate(2026, 3, 4)));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Gravação")).value(),
+              QVariant(QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30))));
+
+    q.edit();
+    q.fieldByName(QStringLiteral("Data Emissão")).setValue(QDate(2025, 12, 31));
+    q.post();
+    q.append();
+    q.fieldByName(QStringLiteral("Número")).setValue(2);
+    q.fieldByName(QStringLiteral("usuario")).setValue(QStringLiteral("BIA"));
+    q.fieldByName(QStringLiteral("codigo_empresa")).setValue(1);
+    q.fieldByName(QStringLiteral("Data Emissão")).setValue(QStringLiteral("01/02/2026"));
+    q.fieldByName(QStringLiteral("Gravação")).setValue(QDateTime(QDate(2026, 2, 1), QTime(23, 59, 58)));
+    q.post();
+    q.applyUpdates();
+    q.commitUpdates();
+
+    Dataset check;
+    open(check);
+    ASSERT_EQ(check.recordCount(), 2);
+    EXPECT_EQ(check.fieldByName(QStringLiteral("Data Emissão")).value(), QVariant(QDate(2025, 12, 31)));
+    check.next();
+    EXPECT_EQ(check.fieldByName(QStringLiteral("Data Emissão")).value(), QVariant(QDate(2026, 2, 1)));
+    EXPECT_EQ(check.fieldByName(QStringLiteral("Gravação")).value(),
+              QVariant(QDateTime(QDate(2026, 2, 1), QTime(23, 59, 58))));
+    // Dates compare as dates in the statement too.
+    Dataset after;
+    after.sql() << QStringLiteral(
+        "SELECT usuario FROM zelta_fis.inconsistencia_contabilizacao WHERE data >= :DESDE");
+    after.setParam(QStringLiteral("DESDE"), QDate(2026, 1, 1));
+    after.open();
+    ASSERT_EQ(after.recordCount(), 1);
+    EXPECT_EQ(after.fieldByName(QStringLiteral("usuario")).asString(), QStringLiteral("BIA"));
+}
+
+TEST_P(DatasetTest, FieldValidationRefusesAValueAndChangeHandlersSeeTheNewOne) {
+    Dataset q;
+    entities(q);
+    q.open();
+    auto& name = q.fieldByName(QStringLiteral("Razão Social"));
+    name.onValidate = [](Field&, const QVariant& v) {
+        if (v.toString().startsWith(QLatin1Char(' ')))
+            throw Error(QStringLiteral("Nome inválido"));
+    };
+    QStringList changes;
+    name.onChange = [&](Field& f) {
+        changes << f.asString();
+    };
+    q.edit();
+    EXPECT_THROW(name.setValue(QStringLiteral(" Ana")), Error);
+    EXPECT_EQ(name.asString(), QStringLiteral("Ana"));
+    EXPECT_FALSE(q.modified());
+    name.setValue(QStringLiteral("Aline"));
+    EXPECT_TRUE(q.modified());
+    EXPECT_EQ(changes, QStringList{QStringLiteral("Aline")});
 }
 
 TEST_P(DatasetTest, SettingValuesConvertsToTheFieldKindOrRefuses) {
@@ -418,6 +512,15 @@ TEST_P(DatasetTest, ChangeOfARowThatIsNoLongerThereFailsInsteadOfPassingSilently
     exec(QStringLiteral("DELETE FROM zelta_ven.entidade WHERE id_entidade = 1"));
     EXPECT_THROW(q.applyUpdates(), DatabaseError);
     EXPECT_TRUE(q.updatesPending());
+
+    // A statement that only calls a routine is not held to one row.
+    UpdateSql routine(QStringLiteral("/*PRG# 1*/\nSELECT zelta_pkg_zelta_get_empresa() FROM dual WHERE "
+                                     "CAST(:\"Razão Social\" AS VARCHAR(100)) IS NOT NULL"),
+                      QString(), QString());
+    q.setUpdateObject(&routine);
+    q.applyUpdates();
+    q.commitUpdates();
+    EXPECT_FALSE(q.updatesPending());
 }
 
 TEST_P(DatasetTest, CancelUpdatesBringsBackTheRowsAsRead) {
@@ -439,6 +542,12 @@ TEST_P(DatasetTest, CancelUpdatesBringsBackTheRowsAsRead) {
     q.post(); // a second change of the same row
     EXPECT_EQ(names(q),
               (QStringList{QStringLiteral("Ana Clara"), QStringLiteral("Célia"), QStringLiteral("Davi")}));
+
+    // One row back as read; the other changes stay.
+    q.revertRecord();
+    EXPECT_EQ(names(q),
+              (QStringList{QStringLiteral("Ana"), QStringLiteral("Célia"), QStringLiteral("Davi")}));
+    EXPECT_TRUE(q.updatesPending());
 
     q.cancelUpdates();
     EXPECT_FALSE(q.updatesPending());
@@ -527,7 +636,8 @@ TEST_P(DatasetTest, NavigationLocateAndRefresh) {
     EXPECT_EQ(q.recNo(), 1);
 
     // Refresh re-reads and stays on the same key.
-    exec(QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, nome, ativa) VALUES (0, 'Zero', 1)"));
+    exec(QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, ativa) VALUES "
+                        "(0, 0, 'Zero', 1)"));
     exec(QStringLiteral("UPDATE zelta_ven.entidade SET nome = 'Bruna' WHERE id_entidade = 2"));
     q.refresh();
     EXPECT_EQ(q.recordCount(), 4);

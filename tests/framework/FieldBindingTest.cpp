@@ -23,10 +23,10 @@ protected:
         DbTest::SetUp();
         if (IsSkipped())
             return;
-        exec(
-            QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, nome, ativa) VALUES (1, 'Ana', 1)"));
-        exec(QStringLiteral(
-            "INSERT INTO zelta_ven.entidade (id_entidade, nome, ativa) VALUES (2, 'Bruno', 0)"));
+        exec(QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, ativa) "
+                            "VALUES (1, 1, 'Ana', 1)"));
+        exec(QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, ativa) "
+                            "VALUES (2, 2, 'Bruno', 0)"));
         q.sql() << QStringLiteral("SELECT id_entidade AS \"Código\", nome AS \"Nome\", ativa AS \"Ativa\",")
                 << QStringLiteral("  CASE WHEN id_entidade = 1 THEN '2026-03-04' END AS \"Data Emissão\",")
                 << QStringLiteral(
