@@ -6,6 +6,7 @@
 #include "framework/Guard.h"
 #include "framework/Messages.h"
 #include "host/ServerRoutines.h"
+#include "scale/ParametrizacaoPerifericoLoader.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -429,7 +430,8 @@ void TF_RecebimentoGado::FormShow() {
     setDataAbate(DataHoraServidor().date().addDays(1));
     filling_ = false;
     B_LocalizaClick();
-    CarregarParametrosBalanca();
+    // After the first search, the station's record once more, without the company's fallback.
+    parametroPeriferico = CarregarParametrizacaoPeriferico(codigoEmpresaLinha(), NomeEstacao());
     if (BuscaConfig(QStringLiteral("UTILIZA_ORDEM_RECEBIMENTO")).toInt() == 1) {
         messages().error(QStringLiteral("Atenção! Para utilizar esta tela é necessario que o parametro ") +
                          QStringLiteral("\"Utiliza Ordem Recebimento\"") +
@@ -545,9 +547,16 @@ void TF_RecebimentoGado::B_PrintClick() {
     TF_EntryGrid5::B_PrintClick();
 }
 
+int TF_RecebimentoGado::codigoEmpresaLinha() const {
+    return Q_Empresa->active() && !Q_Empresa->isEmpty()
+               ? static_cast<int>(Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger())
+               : 0;
+}
+
 void TF_RecebimentoGado::CarregarParametrosBalanca() {
-    // The station's scale parameters are loaded for the company of the chosen line.
-    parametroPeriferico = TParametrizacaoPeriferico{};
+    // The station's scale record for the company of the chosen line, with the company's
+    // scale model when the station is not set up.
+    parametroPeriferico = CarregarParametrizacaoPerifericoRecebimento(codigoEmpresaLinha());
 }
 
 } // namespace zelta

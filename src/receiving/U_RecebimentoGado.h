@@ -71,6 +71,8 @@ public:
     void DBGrid1TitleClick(int column);
     /// Loads the station's scale parameters for the company of the chosen line.
     void CarregarParametrosBalanca();
+    /// The company of the chosen production line (0 when there is none).
+    int codigoEmpresaLinha() const;
 
     TF_RecebimentoGadoDetalhe* detalhe() const { return detalhe_; }
 
