@@ -128,8 +128,13 @@ QString translate(const QString& statement, Engine engine) {
         out.replace(dbl, QStringLiteral("DOUBLE PRECISION"));
         return out;
     }
-    if (out.startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive))
+    if (out.startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive)) {
         out = translateCreateTableSqlite(out);
+        // The server's local date, as PostgreSQL's CURRENT_DATE gives it (SQLite's is UTC).
+        static const QRegularExpression currentDate(QStringLiteral("\\bDEFAULT\\s+CURRENT_DATE\\b"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+        out.replace(currentDate, QStringLiteral("DEFAULT (date('now', 'localtime'))"));
+    }
     return out;
 }
 

@@ -1,39 +1,193 @@
-// The stand-in host ERP: opens the ERP database, leaves the session parameters for the
-// module, loads the module library and opens the receiving list through its exports.
+// The stand-in host ERP: opens the ERP database (the embedded one by default, created
+// with a demo plant on the first run), sets the session company and user, leaves the
+// session parameters for the module in zelta.zelta_session, loads the module library
+// and opens the receiving list through its three exports.
 #include "ErpDatabase.h"
 
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
 #include <QLibrary>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
+
+namespace {
+
+using DBSyncFunction = void (*)(void*, void*, void*);
+using ShowFunction = void (*)(void*, bool);
+using ExitFunction = void (*)();
+
+QString defaultLibraryPath() {
+    // Installed beside the host, or where the build put it.
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libzelta_recebimento.so"));
+    if (QFile::exists(beside))
+        return beside;
+    return QStringLiteral(ZELTA_LIBRARY_PATH);
+}
+
+void sql(QSqlDatabase& db, const QString& statement, const QVariantMap& values = {}) {
+    QSqlQuery query(db);
+    if (!query.prepare(statement))
+        throw erp::DatabaseError(query.lastError().text());
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        query.bindValue(it.key(), it.value());
+    if (!query.exec())
+        throw erp::DatabaseError(query.lastError().text());
+}
+
+// The host hands its session over through rows "*BDE*" + name, ordered by n_value.
+void leaveSessionParameters(QSqlDatabase& db, const QList<QPair<QString, QString>>& parameters) {
+    sql(db, QStringLiteral("DELETE FROM zelta.zelta_session WHERE name LIKE '*BDE*%'"));
+    int order = 0;
+    for (const auto& [name, value] : parameters) {
+        sql(db, QStringLiteral("INSERT INTO zelta.zelta_session (name, c_value, n_value) VALUES (:n, :c, :o)"),
+            {{QStringLiteral(":n"), QString(QStringLiteral("*BDE*") + name)},
+             {QStringLiteral(":c"), value},
+             {QStringLiteral(":o"), ++order}});
+    }
+}
+
+// A one-screen summary of the open list: every label, combo and date, then the grid.
+void printSummary(QTextStream& out) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        out << "Window: " << window->windowTitle() << '\n';
+        for (auto* combo : window->findChildren<QComboBox*>())
+            out << "  " << combo->objectName() << ": " << combo->currentText() << '\n';
+        for (auto* date : window->findChildren<QDateEdit*>())
+            out << "  " << date->objectName() << ": " << date->text() << '\n';
+        for (auto* view : window->findChildren<QAbstractItemView*>()) {
+            QAbstractItemModel* model = view->model();
+            if (!model || !view->isVisible())
+                continue;
+            out << "  " << view->objectName() << " (" << model->rowCount() << " rows)\n";
+            QStringList titles;
+            for (int c = 0; c < model->columnCount(); ++c)
+                titles << model->headerData(c, Qt::Horizontal).toString();
+            out << "    " << titles.join(QStringLiteral(" | ")) << '\n';
+            for (int r = 0; r < model->rowCount() && r < 40; ++r) {
+                QStringList cells;
+                for (int c = 0; c < model->columnCount(); ++c)
+                    cells << model->index(r, c).data().toString();
+                out << "    " << cells.join(QStringLiteral(" | ")) << '\n';
+            }
+        }
+        QStringList labels;
+        for (auto* label : window->findChildren<QLabel*>()) {
+            if (label->isVisible() && !label->text().isEmpty())
+                labels << label->text();
+        }
+        out << "  " << labels.join(QStringLiteral(" · ")) << '\n';
+    }
+    out.flush();
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zelta-erp"));
     QApplication::setOrganizationName(QStringLiteral("Zelta"));
+    QTextStream out(stdout);
     QTextStream err(stderr);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Stand-in ERP host for the cattle receiving module"));
+    parser.addHelpOption();
+    const QCommandLineOption databaseOption(
+        QStringLiteral("database"),
+        QStringLiteral("ERP database: a folder for the embedded database, or postgresql://user@host:port/db "
+                       "(the password comes from PGPASSWORD or ~/.pgpass)."),
+        QStringLiteral("location"));
+    const QCommandLineOption companyOption(QStringLiteral("company"), QStringLiteral("Session company (default 1)."),
+                                           QStringLiteral("code"), QStringLiteral("1"));
+    const QCommandLineOption languageOption(QStringLiteral("language"),
+                                            QStringLiteral("1 Portuguese, 2 Spanish, 3 English (default 1)."),
+                                            QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption nonModalOption(QStringLiteral("non-modal"),
+                                            QStringLiteral("Open the list non-modally (no clock check)."));
+    const QCommandLineOption smokeOption(QStringLiteral("smoke"),
+                                         QStringLiteral("Open the list, print a summary of it and exit."));
+    const QCommandLineOption libraryOption(QStringLiteral("library"), QStringLiteral("Path of the module library."),
+                                           QStringLiteral("path"));
+    parser.addOptions({databaseOption, companyOption, languageOption, nonModalOption, smokeOption, libraryOption});
+    parser.process(app);
+
     try {
-        QCommandLineParser parser;
-        parser.addHelpOption();
-        parser.addOption({QStringLiteral("database"), QStringLiteral("Embedded folder or postgresql:// URL"),
-                          QStringLiteral("location")});
-        parser.process(app);
-        const QString where = parser.isSet(QStringLiteral("database"))
-                                  ? parser.value(QStringLiteral("database"))
+        const QString where = parser.isSet(databaseOption)
+                                  ? parser.value(databaseOption)
                                   : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        QSqlDatabase db = erp::open(QStringLiteral("host"), erp::Location::parse(where));
+        const erp::Location location = erp::Location::parse(where);
+        QSqlDatabase db = erp::open(QStringLiteral("host"), location);
         erp::createOrMigrate(db);
-        if (erp::isEmpty(db))
+        if (erp::isEmpty(db)) {
+            out << "Creating the demo plant in " << location.describe() << '\n';
+            out.flush();
             erp::seedDemoData(db);
-        QLibrary library(QStringLiteral(ZELTA_LIBRARY_PATH));
+        }
+
+        // The session: company and user.  The embedded database trusts the account that
+        // owns its files, as a local PostgreSQL trusts peers; a server checks the login.
+        const QString user = location.engine == erp::Engine::Postgres
+                                 ? location.pgUser
+                                 : qEnvironmentVariable("USER", QStringLiteral("ZELTA")).toUpper();
+        sql(db, QStringLiteral("SELECT zelta_pkg_zelta_set_empresa(:c) FROM dual"),
+            {{QStringLiteral(":c"), parser.value(companyOption).toDouble()}});
+        if (location.engine == erp::Engine::Sqlite)
+            sql(db, QStringLiteral("SELECT zelta_set_usuario(:u) FROM dual"), {{QStringLiteral(":u"), user}});
+
+        QString server = location.engine == erp::Engine::Sqlite
+                             ? location.sqliteFolder
+                             : QStringLiteral("postgresql://%1:%2/%3").arg(location.pgHost).arg(location.pgPort).arg(location.pgDatabase);
+        leaveSessionParameters(db, {{QStringLiteral("LANGUAGE"), parser.value(languageOption)},
+                                    {QStringLiteral("DEFAULT COMPANY"), parser.value(companyOption)},
+                                    {QStringLiteral("SERVER NAME"), server},
+                                    {QStringLiteral("USER NAME"), user},
+                                    {QStringLiteral("PASSWORD"), location.pgPassword}});
+
+        QLibrary library(parser.isSet(libraryOption) ? parser.value(libraryOption) : defaultLibraryPath());
         if (!library.load()) {
             err << "Cannot load the receiving module: " << library.errorString() << '\n';
             return 1;
         }
-        return 0;
+        auto dbSync = reinterpret_cast<DBSyncFunction>(library.resolve("DBSync"));
+        auto show = reinterpret_cast<ShowFunction>(library.resolve("Ex_F_RecebimentoGado"));
+        auto libExit = reinterpret_cast<ExitFunction>(library.resolve("LibExit"));
+        if (!dbSync || !show || !libExit) {
+            err << "The receiving module does not export DBSync, Ex_F_RecebimentoGado and LibExit\n";
+            return 1;
+        }
+
+        dbSync(nullptr, &db, nullptr);
+        int result = 0;
+        if (parser.isSet(smokeOption)) {
+            show(nullptr, false);
+            QTimer::singleShot(300, &app, [&] {
+                printSummary(out);
+                app.quit();
+            });
+            app.exec();
+        } else if (parser.isSet(nonModalOption)) {
+            show(nullptr, false);
+            result = app.exec();
+        } else {
+            show(nullptr, true);
+        }
+        libExit();
+        db.close();
+        return result;
     } catch (const erp::DatabaseError& e) {
         err << e.text() << '\n';
         return 1;

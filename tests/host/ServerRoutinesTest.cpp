@@ -28,9 +28,9 @@ protected:
         exec(QStringLiteral("INSERT INTO zelta_fis.empresa (codigo_empresa, razao_social) VALUES (3, "
                             "'Frigorífico Ômega Ltda')"));
         exec(QStringLiteral(
-            "INSERT INTO zelta_ven.entidade (id_entidade, nome, ativa) VALUES (10, 'João', 1)"));
+            "INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, ativa) VALUES (10, 10, 'João', 1)"));
         exec(QStringLiteral(
-            "INSERT INTO zelta_ven.entidade (id_entidade, nome, ativa) VALUES (11, 'O''Neil', 0)"));
+            "INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, ativa) VALUES (11, 11, 'O''Neil', 0)"));
     }
 };
 

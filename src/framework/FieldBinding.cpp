@@ -1,0 +1,346 @@
+#include "FieldBinding.h"
+
+#include "FieldFormat.h"
+#include "framework/Messages.h"
+#include "host/Errors.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace zelta {
+
+namespace {
+
+FieldBinding::ErrorHandler& errorHandler() {
+    static FieldBinding::ErrorHandler handler;
+    return handler;
+}
+
+bool sameValue(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    if (a.metaType().id() == QMetaType::QString || b.metaType().id() == QMetaType::QString)
+        return a.toString().trimmed() == b.toString().trimmed();
+    return QVariant::compare(a, b) == QPartialOrdering::Equivalent;
+}
+
+} // namespace
+
+void FieldBinding::setErrorHandler(ErrorHandler handler) {
+    errorHandler() = std::move(handler);
+}
+
+void FieldBinding::reportError(std::exception_ptr error) {
+    if (errorHandler()) {
+        errorHandler()(error);
+        return;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const Abort&) {
+    } catch (const std::exception& e) {
+        messages().error(messageOf(e));
+    } catch (...) {
+        messages().error(QStringLiteral("Erro desconhecido"));
+    }
+}
+
+FieldBinding::FieldBinding(QWidget* widget, Dataset& dataset, const QString& fieldName)
+    : QObject(widget), widget_(widget), dataset_(&dataset), fieldName_(fieldName) {
+    widget->installEventFilter(this);
+    connect(&dataset, &Dataset::currentRowChanged, this, [this] { update(); });
+    connect(&dataset, &Dataset::stateChanged, this, [this] { update(); });
+    connect(&dataset, &Dataset::resetDone, this, [this] { update(); });
+    connect(&dataset, &Dataset::fieldChanged, this, [this](Field* changed) {
+        if (changed == field())
+            update();
+    });
+    connect(&dataset, &Dataset::formatChanged, this, [this] {
+        if (!dirty_)
+            update();
+    });
+    dataset.addUpdateHook(this, [this] { commit(); });
+}
+
+FieldBinding::~FieldBinding() = default;
+
+Field* FieldBinding::field() const {
+    if (!dataset_ || !dataset_->active())
+        return nullptr;
+    return dataset_->findField(fieldName_);
+}
+
+FieldBinding* FieldBinding::of(QWidget* widget) {
+    return widget ? widget->findChild<FieldBinding*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void FieldBinding::update() {
+    if (!widget_)
+        return;
+    updating_ = true;
+    try {
+        show(field());
+    } catch (...) {
+        updating_ = false;
+        throw;
+    }
+    updating_ = false;
+    dirty_ = false;
+}
+
+void FieldBinding::refresh() {
+    update();
+}
+
+void FieldBinding::userChanged() {
+    if (updating_)
+        return;
+    dirty_ = true;
+    if (dataset_ && dataset_->active() && !dataset_->editing() && field()) {
+        try {
+            dataset_->edit();
+        } catch (...) {
+            update();
+            reportError(std::current_exception());
+        }
+    }
+}
+
+void FieldBinding::userChangedAndCommit() {
+    if (updating_)
+        return;
+    userChanged();
+    try {
+        commit();
+    } catch (...) {
+        reportError(std::current_exception());
+    }
+}
+
+void FieldBinding::commit() {
+    if (!dirty_)
+        return;
+    Field* f = field();
+    if (!f || !widget_) {
+        dirty_ = false;
+        return;
+    }
+    try {
+        if (!dataset_->editing())
+            dataset_->edit();
+        const QVariant value = read();
+        dirty_ = false;
+        if (!sameValue(value, f->value()) || value.isNull() != f->isNull())
+            f->setValue(value);
+        else
+            update(); // show it in the field's own form
+    } catch (...) {
+        dirty_ = false;
+        update();
+        throw;
+    }
+}
+
+bool FieldBinding::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == widget_) {
+        if (event->type() == QEvent::FocusOut && dirty_) {
+            try {
+                commit();
+            } catch (...) {
+                reportError(std::current_exception());
+            }
+        } else if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && !dirty_) {
+            update(); // edit form while focused, display form otherwise
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void commitBindings(QWidget* root) {
+    if (!root)
+        return;
+    if (FieldBinding* own = FieldBinding::of(root))
+        own->commit();
+    const auto bindings = root->findChildren<FieldBinding*>();
+    for (FieldBinding* binding : bindings)
+        binding->commit();
+}
+
+// --- line edit ---------------------------------------------------------------------
+
+LineEditBinding::LineEditBinding(QLineEdit* edit, Dataset& dataset, const QString& fieldName)
+    : FieldBinding(edit, dataset, fieldName), edit_(edit) {
+    connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (upperCase_ && text != text.toUpper()) {
+            const int pos = edit_->cursorPosition();
+            edit_->setText(text.toUpper());
+            edit_->setCursorPosition(pos);
+        }
+        userChanged();
+    });
+    refresh();
+}
+
+void LineEditBinding::show(Field* field) {
+    if (!field) {
+        edit_->clear();
+        return;
+    }
+    edit_->setText(edit_->hasFocus() ? field->editText() : field->displayText());
+}
+
+QVariant LineEditBinding::read() const {
+    const QString text = upperCase_ ? edit_->text().toUpper() : edit_->text();
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// --- masked edit -------------------------------------------------------------------
+
+MaskEditBinding::MaskEditBinding(QLineEdit* edit, Dataset& dataset, const QString& fieldName)
+    : LineEditBinding(edit, dataset, fieldName) {
+    refresh();
+}
+
+void MaskEditBinding::show(Field* field) {
+    const QString mask = field ? inputMaskFromEditMask(field->editMask()) : QString();
+    if (edit_->inputMask() != mask)
+        edit_->setInputMask(mask);
+    if (!field) {
+        edit_->clear();
+        return;
+    }
+    edit_->setText(field->asString());
+}
+
+QVariant MaskEditBinding::read() const {
+    Field* f = field();
+    const QString mask = f ? f->editMask() : QString();
+    if (mask.isEmpty())
+        return LineEditBinding::read();
+    // displayText keeps every position (blanks as the blank character), so literals line up.
+    QString shown = edit_->displayText();
+    const QStringList parts = mask.split(QLatin1Char(';'));
+    const QChar blank = parts.size() > 2 && !parts.at(2).isEmpty() ? parts.at(2).at(0) : QLatin1Char('_');
+    const QString typed = stripEditMaskLiterals(mask, shown).replace(blank, QLatin1Char(' ')).trimmed();
+    if (typed.isEmpty())
+        return QVariant();
+    if (!editMaskSavesLiterals(mask))
+        return typed;
+    return shown.replace(blank, QLatin1Char(' ')).trimmed();
+}
+
+// --- date-time edit ----------------------------------------------------------------
+
+DateTimeEditBinding::DateTimeEditBinding(QDateTimeEdit* edit, Dataset& dataset, const QString& fieldName)
+    : FieldBinding(edit, dataset, fieldName), edit_(edit) {
+    if (edit->specialValueText().isEmpty())
+        edit->setSpecialValueText(QStringLiteral(" "));
+    connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this] { userChanged(); });
+    refresh();
+}
+
+void DateTimeEditBinding::show(Field* field) {
+    const QVariant v = field ? field->value() : QVariant();
+    if (v.isNull())
+        edit_->setDateTime(edit_->minimumDateTime());
+    else
+        edit_->setDateTime(field->asDateTime());
+}
+
+QVariant DateTimeEditBinding::read() const {
+    if (edit_->dateTime() == edit_->minimumDateTime() && !edit_->specialValueText().isEmpty())
+        return QVariant();
+    Field* f = field();
+    if (f && f->kind() == FieldKind::Date)
+        return edit_->date();
+    return edit_->dateTime();
+}
+
+// --- check box ---------------------------------------------------------------------
+
+CheckBoxBinding::CheckBoxBinding(QCheckBox* box, Dataset& dataset, const QString& fieldName,
+                                 QVariant checkedValue, QVariant uncheckedValue)
+    : FieldBinding(box, dataset, fieldName), box_(box), checked_(std::move(checkedValue)),
+      unchecked_(std::move(uncheckedValue)) {
+    connect(box, &QCheckBox::clicked, this, [this] { userChangedAndCommit(); });
+    refresh();
+}
+
+void CheckBoxBinding::show(Field* field) {
+    box_->setChecked(field && sameValue(field->value(), checked_));
+}
+
+QVariant CheckBoxBinding::read() const {
+    return box_->isChecked() ? checked_ : unchecked_;
+}
+
+// --- combo box ---------------------------------------------------------------------
+
+ComboBoxBinding::ComboBoxBinding(QComboBox* box, Dataset& dataset, const QString& fieldName)
+    : FieldBinding(box, dataset, fieldName), box_(box) {
+    connect(box, &QComboBox::activated, this, [this] { userChangedAndCommit(); });
+    if (box->isEditable() && box->lineEdit())
+        connect(box->lineEdit(), &QLineEdit::textEdited, this, [this] { userChanged(); });
+    refresh();
+}
+
+void ComboBoxBinding::setItems(const QStringList& texts, const QVariantList& values) {
+    box_->clear();
+    for (int i = 0; i < texts.size(); ++i)
+        box_->addItem(texts.at(i), i < values.size() ? values.at(i) : QVariant(texts.at(i)));
+    refresh();
+}
+
+void ComboBoxBinding::show(Field* field) {
+    const QVariant v = field ? field->value() : QVariant();
+    int found = -1;
+    if (!v.isNull()) {
+        for (int i = 0; i < box_->count() && found < 0; ++i) {
+            const QVariant data = box_->itemData(i);
+            if (data.isValid() ? sameValue(data, v) : sameValue(box_->itemText(i), v))
+                found = i;
+        }
+    }
+    box_->setCurrentIndex(found);
+    if (found < 0 && box_->isEditable())
+        box_->setEditText(field ? field->asString() : QString());
+}
+
+QVariant ComboBoxBinding::read() const {
+    const int i = box_->currentIndex();
+    if (box_->isEditable()) {
+        const QString text = box_->currentText();
+        if (i >= 0 && box_->itemText(i) == text && box_->itemData(i).isValid())
+            return box_->itemData(i);
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    if (i < 0)
+        return QVariant();
+    const QVariant data = box_->itemData(i);
+    return data.isValid() ? data : QVariant(box_->itemText(i));
+}
+
+// --- memo --------------------------------------------------------------------------
+
+MemoBinding::MemoBinding(QPlainTextEdit* memo, Dataset& dataset, const QString& fieldName)
+    : FieldBinding(memo, dataset, fieldName), memo_(memo) {
+    connect(memo, &QPlainTextEdit::textChanged, this, [this] { userChanged(); });
+    refresh();
+}
+
+void MemoBinding::show(Field* field) {
+    const QString text = field ? field->asString() : QString();
+    if (memo_->toPlainText() != text)
+        memo_->setPlainText(text);
+}
+
+QVariant MemoBinding::read() const {
+    const QString text = memo_->toPlainText();
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+} // namespace zelta

@@ -1,0 +1,39 @@
+#pragma once
+// Formatting of field values the way the screens write their formats: Delphi-style
+// number patterns ("#,0", "##,###,##0.00", "0.00##"), date patterns ("dd/mm/yyyy hh:nn")
+// and edit masks ("LLL 0A00", "999.999.999-99;1;_").  Numbers use the Brazilian separators:
+// ',' decimal, '.' thousands.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace zelta {
+
+inline constexpr QChar DecimalSeparator = QLatin1Char(',');
+inline constexpr QChar ThousandSeparator = QLatin1Char('.');
+
+/// Formats a number with a Delphi FormatFloat pattern (sections "positive;negative;zero").
+/// An empty pattern gives the shortest exact form ("1234,5").
+QString formatFloat(const QString& pattern, double value);
+/// Formats a date-time with a Delphi pattern (d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn
+/// s ss z zzz am/pm, quoted literals); "m" after "h" means minutes as in Delphi.
+QString formatDateTime(const QString& pattern, const QDateTime& value);
+
+/// The Qt input mask for a Delphi edit mask (its first section).
+QString inputMaskFromEditMask(const QString& editMask);
+/// True when the mask keeps its literals in the stored value (second section not "0").
+bool editMaskSavesLiterals(const QString& editMask);
+/// Removes the mask's literal characters from a text typed through it.
+QString stripEditMaskLiterals(const QString& editMask, const QString& text);
+
+/// Parses a number typed by a user: ',' or '.' as decimal point, '.' grouping allowed when
+/// ',' is the decimal point.  ok false for anything else.
+double parseNumber(const QString& text, bool* ok);
+/// Parses a date typed by a user: dd/MM/yyyy, dd/MM/yy or ISO; invalid date when not one.
+QDate parseDate(const QString& text);
+/// Parses a date-time: a date as above optionally followed by hh:mm[:ss]; invalid when not one.
+QDateTime parseDateTime(const QString& text);
+
+} // namespace zelta
