@@ -1,0 +1,220 @@
+#include "Form5.h"
+
+#include "Guard.h"
+#include "host/DataModule.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zelta {
+
+TF_Form5::TF_Form5(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("<Inserir um Título>"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel_ToolBar = new QWidget(this);
+    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
+    Panel_ToolBar->setAutoFillBackground(true);
+    QPalette white = Panel_ToolBar->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Panel_ToolBar->setPalette(white);
+    auto* panelLayout = new QVBoxLayout(Panel_ToolBar);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    ToolBar1 = new QToolBar(Panel_ToolBar);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setIconSize(QSize(16, 16));
+    panelLayout->addWidget(ToolBar1);
+    layout->addWidget(Panel_ToolBar);
+
+    client_ = new QVBoxLayout;
+    client_->setContentsMargins(6, 6, 6, 6);
+    layout->addLayout(client_, 1);
+
+    if (DataModule_Library)
+        connect(DataModule_Library, &TDataModule_Library::languageChanged, this,
+                [this] { guard([this] { retranslate(); }); });
+}
+
+TF_Form5::~TF_Form5() {
+    watchKeys(false);
+}
+
+int TF_Form5::ShowModal() {
+    return exec();
+}
+
+void TF_Form5::setPopupMenu(QMenu* menu) {
+    popup_ = menu;
+}
+
+QToolButton* TF_Form5::addSpeedButton(const QString& name, const QString& caption, const QString& hint,
+                                      bool bold) {
+    auto* button = new QToolButton(ToolBar1);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setFixedSize(70, 26);
+    button->setAutoRaise(true);
+    if (bold) {
+        QFont font = button->font();
+        font.setBold(true);
+        button->setFont(font);
+    }
+    QAction* action = ToolBar1->addWidget(button);
+    button->setProperty("zeltaToolBarAction", QVariant::fromValue(static_cast<QObject*>(action)));
+    return button;
+}
+
+QAction* TF_Form5::addMenuItem(QMenu* menu, const QString& name, const QString& caption,
+                               const QKeySequence& shortcut, QAbstractButton* clicks) {
+    auto* action = new QAction(caption, menu);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    menu->addAction(action);
+    if (clicks)
+        connectGuarded(action, &QAction::triggered, this, [clicks] {
+            if (clicks->isEnabled())
+                clicks->click();
+        });
+    return action;
+}
+
+void TF_Form5::done(int result) {
+    if (closing_)
+        return;
+    bool canClose = true;
+    closing_ = true;
+    const bool ok = guard([&] { FormClose(canClose); });
+    closing_ = false;
+    if (!ok || !canClose)
+        return;
+    QDialog::done(result);
+}
+
+void TF_Form5::runShowHandler() {
+    if (showHandlerAttached_)
+        FormShow();
+}
+
+void TF_Form5::setSpeedButtonVisible(QToolButton* button, bool visible) {
+    if (auto* action = qobject_cast<QAction*>(button->property("zeltaToolBarAction").value<QObject*>()))
+        action->setVisible(visible);
+    else
+        button->setVisible(visible);
+}
+
+bool TF_Form5::speedButtonVisible(const QToolButton* button) {
+    if (auto* action = qobject_cast<QAction*>(button->property("zeltaToolBarAction").value<QObject*>()))
+        return action->isVisible();
+    return !button->isHidden();
+}
+
+void TF_Form5::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (popup_)
+        addActions(popup_->actions());
+    watchKeys(true);
+    guard([this] { retranslate(); });
+    guard([this] { runShowHandler(); });
+    guard([this] { FormActivate(); });
+}
+
+void TF_Form5::hideEvent(QHideEvent* event) {
+    if (!event->spontaneous())
+        watchKeys(false);
+    QDialog::hideEvent(event);
+}
+
+void TF_Form5::watchKeys(bool on) {
+    if (on == watching_ || !qApp)
+        return;
+    watching_ = on;
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool TF_Form5::eventFilter(QObject* watched, QEvent* event) {
+    // Key preview: keys of the form's own controls, seen once at the control that has the focus.
+    if (keyPreview_ && event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        watched == QApplication::focusWidget() && static_cast<QWidget*>(watched)->window() == this &&
+        watched != this) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        key->ignore();
+        guard([&] { FormKeyPress(key); });
+        return key->isAccepted();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TF_Form5::keyPressEvent(QKeyEvent* event) {
+    if (!keyPreview_ || QApplication::focusWidget() == this || !QApplication::focusWidget()) {
+        event->ignore();
+        guard([&] { FormKeyPress(event); });
+        if (event->isAccepted())
+            return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter)
+        return; // Enter never closes a base form by itself
+    QDialog::keyPressEvent(event);
+}
+
+void TF_Form5::contextMenuEvent(QContextMenuEvent* event) {
+    if (popup_) {
+        popup_->exec(event->globalPos());
+        return;
+    }
+    QDialog::contextMenuEvent(event);
+}
+
+void TF_Form5::nextGridColumn(QTableView* grid) {
+    auto* model = grid->model();
+    if (!model || model->columnCount() == 0)
+        return;
+    QModelIndex current = grid->currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    if (model->rowCount() == 0)
+        return;
+    int column = current.isValid() ? current.column() + 1 : 0;
+    if (column >= model->columnCount())
+        column = 0;
+    grid->setCurrentIndex(model->index(row, column));
+}
+
+bool TF_Form5::enterToNextControl(QWidget* form, QWidget* focus, bool memoTakesEnter) {
+    if (auto* grid = qobject_cast<QTableView*>(focus)) {
+        nextGridColumn(grid);
+        return false;
+    }
+    if (memoTakesEnter && (qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus)))
+        return false;
+    QWidget* next = focus ? focus : form;
+    // Next control in tab order that can take the focus.
+    for (QWidget* w = next->nextInFocusChain(); w && w != next; w = w->nextInFocusChain()) {
+        if (w->window() == form && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace zelta
