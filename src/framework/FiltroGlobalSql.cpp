@@ -1,5 +1,7 @@
 #include "FiltroGlobalSql.h"
 
+#include "FormRoutines.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -93,12 +95,6 @@ qsizetype lastMarkerLine(const QStringList& lines, const QString& marker) {
             return i;
     }
     return -1;
-}
-
-QString quotedFieldName(const QString& name) {
-    QString inner = name;
-    inner.replace(u"\""_s, u"\"\""_s);
-    return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
 QVariant converteValorFiltro(const QString& typed, FieldKind kind) {

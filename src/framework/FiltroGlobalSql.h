@@ -8,6 +8,7 @@
 // Every typed value travels as a bound parameter (:FILTRO_1, :FILTRO_2, ...), converted to
 // the kind of its field first: what the user types can only ever be data.
 
+#include "framework/FormRoutines.h" // quotedFieldName
 #include "host/Errors.h"
 #include "host/Query.h"
 
@@ -70,9 +71,6 @@ using FieldKindLookup = std::function<std::optional<FieldKind>(const QString& na
 qsizetype lastMarkerLine(const QStringList& lines, const QString& marker);
 QString markerWhere();
 QString markerOrderBy();
-
-/// A field name as a quoted identifier (inner double quotes doubled).
-QString quotedFieldName(const QString& name);
 
 /// Builds the filtered statement.  `usedParams` are the parameter names the statement
 /// already has; the condition parameters never take one of them.  Throws FiltroDataInvalida
