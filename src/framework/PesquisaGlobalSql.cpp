@@ -86,7 +86,8 @@ QStringList pesquisaQueryLines(const QString& sql, const QString& orderField) {
     QStringList lines;
     lines << u"SELECT * FROM ("_s;
     lines << sql.split(QLatin1Char('\n'));
-    lines << u")"_s << markerWhere() << markerOrderBy();
+    // (the derived table needs a name on PostgreSQL)
+    lines << u") PESQUISA"_s << markerWhere() << markerOrderBy();
     if (!orderField.trimmed().isEmpty())
         lines << u"ORDER BY "_s + quotedFieldName(orderField.trimmed());
     return lines;
@@ -124,6 +125,19 @@ CondicaoPesquisa condicaoPesquisa(const QString& field, FieldKind kind, CaseMode
     case CaseMode::Identico:
         column = isLike(operador) ? textExpression(quoted, kind, postgres) : quoted;
         break;
+    }
+    if (mode == CaseMode::Identico && isLike(operador) && !postgres) {
+        // SQLite's LIKE ignores case: an identical comparison compares the text itself.
+        const QString param = QLatin1Char(':') + parametroPalavra();
+        const QString typed = value.trimmed();
+        QString test;
+        if (operador == u"Iniciado"_s || operador == u"Iniciado por"_s)
+            test = u"substr(%1, 1, length(%2)) = %2"_s.arg(column, param);
+        else if (operador == u"Finalizado"_s)
+            test = u"substr(%1, -length(%2)) = %2"_s.arg(column, param);
+        else
+            test = u"instr(%1, %2) > 0"_s.arg(column, param);
+        return {u"WHERE "_s + test, QVariant(typed)};
     }
     PredicadoPesquisa predicado = predicadoPesquisa(operador, value);
     if (mode == CaseMode::Identico && !isLike(operador))

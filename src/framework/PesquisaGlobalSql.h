@@ -4,7 +4,7 @@
 // The caller's statement is wrapped as
 //     SELECT * FROM (
 //     <caller's statement>
-//     )
+//     ) PESQUISA
 //     /* Clausula WHERE */
 //     /* Clausula ORDER BY */
 //     [ORDER BY "field"]

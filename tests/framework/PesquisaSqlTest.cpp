@@ -12,9 +12,10 @@ using namespace Qt::StringLiterals;
 using namespace zelta;
 
 TEST(PesquisaSql, OpeningTextHasSixParts) {
-    EXPECT_EQ(pesquisaQueryLines(u"SELECT a \"Código\",\nb \"Nome\" FROM t"_s, u" Nome "_s),
-              (QStringList{u"SELECT * FROM ("_s, u"SELECT a \"Código\","_s, u"b \"Nome\" FROM t"_s, u")"_s,
-                           u"/* Clausula WHERE */"_s, u"/* Clausula ORDER BY */"_s, u"ORDER BY \"Nome\""_s}));
+    EXPECT_EQ(
+        pesquisaQueryLines(u"SELECT a \"Código\",\nb \"Nome\" FROM t"_s, u" Nome "_s),
+        (QStringList{u"SELECT * FROM ("_s, u"SELECT a \"Código\","_s, u"b \"Nome\" FROM t"_s, u") PESQUISA"_s,
+                     u"/* Clausula WHERE */"_s, u"/* Clausula ORDER BY */"_s, u"ORDER BY \"Nome\""_s}));
     EXPECT_EQ(pesquisaQueryLines(u"SELECT 1"_s, {}).size(), 5);
 }
 
@@ -66,7 +67,7 @@ TEST(PesquisaSql, NonTextColumnsAreComparedThroughTheirText) {
     EXPECT_EQ(
         condicaoPesquisa(u"Data"_s, FieldKind::Date, CaseMode::Identico, u"Contendo"_s, u"/01/"_s, false)
             .line,
-        u"WHERE strftime('%d/%m/%Y', \"Data\") LIKE :PESQUISA_PALAVRA"_s);
+        u"WHERE instr(strftime('%d/%m/%Y', \"Data\"), :PESQUISA_PALAVRA) > 0"_s);
     EXPECT_EQ(
         condicaoPesquisa(u"Data"_s, FieldKind::Date, CaseMode::Identico, u"Contendo"_s, u"/01/"_s, true).line,
         u"WHERE TO_CHAR(\"Data\", 'DD/MM/YYYY') LIKE :PESQUISA_PALAVRA"_s);
@@ -85,9 +86,9 @@ TEST(PesquisaSql, SearchReplacesOnlyItsConditionAndOrderSurvives) {
     lines = aplicaCondicaoPesquisa(lines, u"WHERE x1"_s);
     lines = aplicaOrdemPesquisa(lines, u"B\"c"_s);
     lines = aplicaCondicaoPesquisa(lines, u"WHERE x2"_s);
-    EXPECT_EQ(lines,
-              (QStringList{u"SELECT * FROM ("_s, u"SELECT 1 \"A\""_s, u")"_s, u"/* Clausula WHERE */"_s,
-                           u"WHERE x2"_s, u"/* Clausula ORDER BY */"_s, u"ORDER BY \"B\"\"c\""_s}));
+    EXPECT_EQ(lines, (QStringList{u"SELECT * FROM ("_s, u"SELECT 1 \"A\""_s, u") PESQUISA"_s,
+                                  u"/* Clausula WHERE */"_s, u"WHERE x2"_s, u"/* Clausula ORDER BY */"_s,
+                                  u"ORDER BY \"B\"\"c\""_s}));
 }
 
 TEST(PesquisaSql, RowIdInAnyCase) {
