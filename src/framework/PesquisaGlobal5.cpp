@@ -240,10 +240,14 @@ CondicaoPesquisa TF_PesquisaGlobal5::searchCondition() const {
 void TF_PesquisaGlobal5::B_LocalizaClick() {
     if (Word_Search->text().isEmpty() || ComboBox1->currentText().isEmpty())
         return;
+    runSearch(searchCondition());
+}
+
+void TF_PesquisaGlobal5::runSearch(const CondicaoPesquisa& condition) {
     WaitCursor wait;
-    const CondicaoPesquisa condition = searchCondition();
     Query->setSqlLines(aplicaCondicaoPesquisa(Query->sqlLines(), condition.line));
-    Query->setParam(parametroPalavra(), condition.value);
+    if (condition.value.isValid())
+        Query->setParam(parametroPalavra(), condition.value);
     Query->open();
     afterQueryOpen();
     if (Query->recordCount() == 1 && choosesSingleHit_) {
@@ -264,11 +268,12 @@ void TF_PesquisaGlobal5::DBGrid1TitleClick(int column) {
     afterQueryOpen();
 }
 
+QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;
+
 TF_PesquisaGlobal5& PesquisaGlobal5() {
-    static QPointer<TF_PesquisaGlobal5> instance;
-    if (!instance)
-        instance = new TF_PesquisaGlobal5;
-    return *instance;
+    if (!F_PesquisaGlobal5)
+        F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
+    return *F_PesquisaGlobal5;
 }
 
 } // namespace zelta

@@ -12,6 +12,7 @@
 #include "Form5.h"
 #include "PesquisaGlobalSql.h"
 
+#include <QPointer>
 #include <QVariant>
 
 class QComboBox;
@@ -65,7 +66,7 @@ public:
     /// Runs the search (the button, Enter in the search box, F3).
     virtual void B_LocalizaClick();
     /// Sorts by the clicked column, keeping the search.
-    void DBGrid1TitleClick(int column);
+    virtual void DBGrid1TitleClick(int column);
     /// The search mode of the current opening: 1 word search, 0 single.
     int tag() const { return tag_; }
     /// Mode of comparison chosen by the radio buttons.
@@ -91,13 +92,16 @@ protected:
     void afterQueryOpen();
     /// The condition line of the current search.
     virtual CondicaoPesquisa searchCondition() const;
+    /// Runs the search with a condition line and its bound word.
+    void runSearch(const CondicaoPesquisa& condition);
 
 private:
     int tag_ = 0;
     QVariant predicadoValor_;
 };
 
-/// The shared instance (created on first use, or by criaPesquisasGlobais at load).
+/// The shared instance (created by criaPesquisasGlobais at load, or on first use).
+extern QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;
 TF_PesquisaGlobal5& PesquisaGlobal5();
 
 } // namespace zelta
