@@ -3,6 +3,7 @@
 #include "DbTest.h"
 #include "QtPrinters.h"
 
+#include "framework/Consult_Form5.h"
 #include "framework/Dataset.h"
 #include "framework/DatasetModel.h"
 #include "framework/PesquisaGlobalFamily.h"
@@ -125,6 +126,26 @@ TEST_P(PesquisaFamiliaTest, SharedInstancesAreCreatedAndFreed) {
     EXPECT_EQ(&PesquisaGlobal5(), F_PesquisaGlobal5.data());
     liberaPesquisasGlobais();
     EXPECT_TRUE(F_PesquisaGlobal5.isNull());
+}
+
+TEST_P(PesquisaFamiliaTest, ConsultationBaseButtonsAndTitleSort) {
+    TF_Consult_Form5 form;
+    EXPECT_EQ(form.B_Localiza->text(), u"&Localizar"_s);
+    EXPECT_EQ(form.b_detalhe->toolTip(), u"Exibir detalhes do item selecionado"_s);
+    EXPECT_EQ(form.b_imprime->text(), u"&Imprime"_s);
+    EXPECT_FALSE(TF_Form5::speedButtonVisible(form.b_grafico));
+    Dataset data;
+    data.sql() << u"SELECT * FROM (SELECT id_entidade \"Código\", nome \"Nome\" FROM zelta_ven.entidade) C"_s;
+    data.open();
+    DatasetModel model(data);
+    QTableView grid;
+    grid.setModel(&model);
+    form.CliqueTitulo(&grid, 1);
+    EXPECT_EQ(data.sqlLines().mid(1),
+              (QStringList{u"/* Clausula WHERE */"_s, u"/* Clausula ORDER BY */"_s, u"ORDER BY \"Nome\""_s}));
+    ASSERT_EQ(data.recordCount(), 3);
+    EXPECT_EQ(data.value(0, 1).toString(), u"Manoel Nelore"_s);
+    EXPECT_EQ(data.value(2, 1).toString(), u"nelson"_s);
 }
 
 } // namespace
