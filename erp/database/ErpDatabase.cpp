@@ -3,10 +3,13 @@
 #include "SchemaTranslator.h"
 #include "SqliteExtension.h"
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -183,6 +186,33 @@ void transaction(QSqlDatabase& db, const std::function<void()>& work) {
     }
 }
 
+// The role the module sets after connecting may use every table, sequence and routine
+// of the ERP.  Roles belong to the whole server: the role is created once, by whoever
+// may create roles (several databases may race to create it); without that right the
+// grants are left to the administrator.
+void grantSessionRole(QSqlDatabase& db) {
+    QString grants;
+    for (const QString& schema : schemaNames()) {
+        grants += QStringLiteral(
+                      "    EXECUTE 'GRANT USAGE ON SCHEMA %1 TO %2';\n"
+                      "    EXECUTE 'GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2';\n"
+                      "    EXECUTE 'GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2';\n")
+                      .arg(schema, QLatin1String(kSessionRole));
+    }
+    exec(db, QStringLiteral("DO $$\nBEGIN\n"
+                            "    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN\n"
+                            "        BEGIN\n"
+                            "            CREATE ROLE %1 NOLOGIN;\n"
+                            "        EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;\n"
+                            "        END;\n"
+                            "    END IF;\n%2"
+                            "    EXECUTE 'GRANT SELECT ON dual, erp_schema TO %1';\n"
+                            "EXCEPTION WHEN insufficient_privilege THEN\n"
+                            "    RAISE NOTICE 'role %1 not set up: %', SQLERRM;\n"
+                            "END\n$$")
+                 .arg(QLatin1String(kSessionRole), grants));
+}
+
 } // namespace
 
 int currentSchemaVersion() {
@@ -243,8 +273,20 @@ void createOrMigrate(QSqlDatabase& db, int upTo) {
                 for (const QString& statement : splitPostgresRoutines(readResource(dir.filePath(name))))
                     exec(db, statement);
             }
+            grantSessionRole(db);
         });
     }
+}
+
+void setSessionUser(QSqlDatabase& db, const QString& login) {
+    if (engineOf(db) != Engine::Sqlite)
+        return;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    if (sqlite::Session* session = sqlite::sessionOf(connection))
+        session->usuario = login.trimmed().toUpper().toStdString();
 }
 
 bool isEmpty(QSqlDatabase& db) {

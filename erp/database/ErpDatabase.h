@@ -82,6 +82,15 @@ void seedDemoData(QSqlDatabase& db);
 /// True when the database holds no company yet (fresh).
 bool isEmpty(QSqlDatabase& db);
 
+/// The database user of a connection's session, as zelta_usuario() answers it.  On
+/// SQLite the host sets it after the login (upper-cased); on PostgreSQL the session
+/// user is the login role itself and this does nothing.
+void setSessionUser(QSqlDatabase& db, const QString& login);
+
+/// The role every ERP login is granted and that the module sets after connecting on
+/// PostgreSQL; created (without login) by createOrMigrate when the server allows it.
+inline constexpr const char* kSessionRole = "zelta_user";
+
 /// Users of the ERP.  On PostgreSQL a login role; on SQLite a row of zelta.usuario
 /// with a salted password hash.  `checkPassword` answers whether the password fits.
 void createUser(QSqlDatabase& db, const QString& login, const QString& password);

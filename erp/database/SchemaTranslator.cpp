@@ -49,49 +49,136 @@ QString schemaOf(const QString& qualified) {
     return dot < 0 ? QString() : qualified.left(dot).toLower();
 }
 
-QString translateCreateTableSqlite(const QString& statement) {
+QString unqualified(const QString& name) {
+    return name.mid(name.indexOf(QLatin1Char('.')) + 1);
+}
+
+// Removes a trailing comma of a column line, telling whether there was one.
+QString withoutComma(const QString& line, bool* comma) {
+    const QString trimmed = line.trimmed();
+    *comma = trimmed.endsWith(QLatin1Char(','));
+    return *comma ? line.left(line.lastIndexOf(QLatin1Char(','))) : line;
+}
+
+struct ForeignKey {
+    QString column;
+    QString parent; // unqualified
+    QString parentColumn;
+};
+
+// SQLite reports a broken foreign key without naming table or column; triggers give the
+// same refusal with both named, in the form the ERP's error wording reads:
+//   "FOREIGN KEY constraint failed: child.column references parent"
+//   "FOREIGN KEY constraint failed: parent is referenced by child.column"
+QStringList foreignKeyTriggers(const QString& schema, const QString& child, const ForeignKey& fk) {
+    const QString name = QStringLiteral("fk_%1_%2").arg(child, fk.column);
+    const QString missing =
+        QStringLiteral("FOREIGN KEY constraint failed: %1.%2 references %3").arg(child, fk.column, fk.parent);
+    const QString inUse = QStringLiteral("FOREIGN KEY constraint failed: %1 is referenced by %2.%3")
+                              .arg(fk.parent, child, fk.column);
+    const QString parentMissing =
+        QStringLiteral("NEW.%1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM %2 WHERE %3 = NEW.%1)")
+            .arg(fk.column, fk.parent, fk.parentColumn);
+    const QString childExists =
+        QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = OLD.%3)").arg(child, fk.column, fk.parentColumn);
+    const QString raise = QStringLiteral(" BEGIN SELECT RAISE(ABORT, '%1'); END");
+    return {
+        QStringLiteral("CREATE TRIGGER %1.%2_i BEFORE INSERT ON %3 FOR EACH ROW WHEN %4")
+                .arg(schema, name, child, parentMissing) +
+            raise.arg(missing),
+        QStringLiteral("CREATE TRIGGER %1.%2_u BEFORE UPDATE OF %3 ON %4 FOR EACH ROW WHEN %5")
+                .arg(schema, name, fk.column, child, parentMissing) +
+            raise.arg(missing),
+        QStringLiteral("CREATE TRIGGER %1.%2_d BEFORE DELETE ON %3 FOR EACH ROW WHEN %4")
+                .arg(schema, name, fk.parent, childExists) +
+            raise.arg(inUse),
+        QStringLiteral(
+            "CREATE TRIGGER %1.%2_k BEFORE UPDATE OF %3 ON %4 FOR EACH ROW WHEN NEW.%3 <> OLD.%3 AND %5")
+                .arg(schema, name, fk.parentColumn, fk.parent, childExists) +
+            raise.arg(inUse),
+    };
+}
+
+// Rewrites a CREATE TABLE for the engine.  On both engines the checks are named
+// "table.column" (a length check "table.column:n"), so that the ERP's error wording can
+// name the table and column of a refused value; a VARCHAR(n) is refused past n
+// characters by that named check (PostgreSQL's own length error names no column).  On
+// SQLite foreign keys become triggers (above) and those across schemas are dropped.
+QStringList translateCreateTable(const QString& statement, Engine engine) {
     static const QRegularExpression head(QStringLiteral("^CREATE TABLE\\s+([\\w.]+)"),
                                          QRegularExpression::CaseInsensitiveOption);
-    const QString table = head.match(statement).captured(1);
-    const QString tableSchema = schemaOf(table);
-    static const QRegularExpression references(QStringLiteral("REFERENCES\\s+([\\w.]+)"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression varchar(QStringLiteral("^(\\w+)\\s+VARCHAR\\((\\d+)\\)"),
+    const QString qualified = head.match(statement).captured(1);
+    const QString table = unqualified(qualified);
+    const QString tableSchema = schemaOf(qualified);
+    static const QRegularExpression columnReference(
+        QStringLiteral("\\s+REFERENCES\\s+([\\w.]+)\\s*\\((\\w+)\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tableReference(
+        QStringLiteral("^FOREIGN KEY\\s*\\((\\w+)\\)\\s*REFERENCES\\s+([\\w.]+)\\s*\\((\\w+)\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression column(QStringLiteral("^(\\w+)\\s+"));
+    static const QRegularExpression varchar(QStringLiteral("\\bVARCHAR\\((\\d+)\\)"),
                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression check(QStringLiteral("\\bCHECK\\s*\\("),
+                                          QRegularExpression::CaseInsensitiveOption);
+    std::vector<ForeignKey> keys;
     QStringList out;
     const QStringList lines = statement.split(QLatin1Char('\n'));
     for (QString line : lines) {
-        const auto ref = references.match(line);
-        if (ref.hasMatch()) {
-            const QString target = ref.captured(1);
-            if (schemaOf(target) != tableSchema) {
-                // SQLite keeps foreign keys inside one attached file only.
-                continue;
+        const QString trimmed = line.trimmed();
+        if (const auto fk = tableReference.match(trimmed); fk.hasMatch()) {
+            if (engine == Engine::Postgres) {
+                out << line;
+            } else if (schemaOf(fk.captured(2)) == tableSchema) {
+                keys.push_back({fk.captured(1), unqualified(fk.captured(2)), fk.captured(3)});
             }
-            line.replace(ref.capturedStart(1), ref.capturedLength(1),
-                         target.mid(target.indexOf(QLatin1Char('.')) + 1));
+            continue;
         }
-        const auto vc = varchar.match(line.trimmed());
-        if (vc.hasMatch()) {
-            // SQLite does not enforce declared lengths; the check gives the same refusal.
-            const QString check =
-                QStringLiteral(" CHECK (length(%1) <= %2)").arg(vc.captured(1), vc.captured(2));
-            const bool comma = line.trimmed().endsWith(QLatin1Char(','));
-            QString body = line;
-            if (comma)
-                body = body.left(body.lastIndexOf(QLatin1Char(',')));
-            line = body + check + (comma ? QStringLiteral(",") : QString());
+        const auto col = column.match(trimmed);
+        const bool isColumn = col.hasMatch() &&
+                              !trimmed.startsWith(QLatin1String("PRIMARY"), Qt::CaseInsensitive) &&
+                              !trimmed.startsWith(QLatin1String("UNIQUE"), Qt::CaseInsensitive) &&
+                              !trimmed.startsWith(QLatin1String("CONSTRAINT"), Qt::CaseInsensitive) &&
+                              !trimmed.startsWith(QLatin1String("CHECK"), Qt::CaseInsensitive);
+        if (!isColumn) {
+            out << line;
+            continue;
         }
-        out << line;
+        const QString name = col.captured(1);
+        bool comma = false;
+        QString body = withoutComma(line, &comma);
+        if (engine == Engine::Sqlite) {
+            if (const auto ref = columnReference.match(body); ref.hasMatch()) {
+                if (schemaOf(ref.captured(1)) == tableSchema)
+                    keys.push_back({name, unqualified(ref.captured(1)), ref.captured(2)});
+                body.remove(ref.capturedStart(0), ref.capturedLength(0));
+            }
+        }
+        const QString checkName = QStringLiteral("%1.%2").arg(table, name);
+        if (checkName.size() <= 60 && !body.contains(QLatin1String("CONSTRAINT"), Qt::CaseInsensitive))
+            body.replace(check, QStringLiteral("CONSTRAINT \"%1\" CHECK (").arg(checkName));
+        if (const auto vc = varchar.match(body); vc.hasMatch()) {
+            const QString length = vc.captured(1);
+            if (engine == Engine::Postgres)
+                body.replace(vc.capturedStart(0), vc.capturedLength(0), QStringLiteral("VARCHAR"));
+            const QString lengthName = QStringLiteral("%1:%2").arg(checkName, length);
+            body += lengthName.size() <= 63 ? QStringLiteral(" CONSTRAINT \"%1\" CHECK (length(%2) <= %3)")
+                                                  .arg(lengthName, name, length)
+                                            : QStringLiteral(" CHECK (length(%1) <= %2)").arg(name, length);
+        }
+        out << body + (comma ? QStringLiteral(",") : QString());
     }
     // A dropped last constraint may leave a dangling comma before the closing parenthesis.
     QString joined = out.join(QLatin1Char('\n'));
     static const QRegularExpression dangling(QStringLiteral(",\\s*\\)\\s*$"));
     joined.replace(dangling, QStringLiteral("\n)"));
-    return joined;
+    QStringList result{joined};
+    for (const ForeignKey& key : keys)
+        result << foreignKeyTriggers(tableSchema, table, key);
+    return result;
 }
 
-QString translate(const QString& statement, Engine engine) {
+QStringList translate(const QString& statement, Engine engine) {
     static const QRegularExpression createSchema(QStringLiteral("^CREATE SCHEMA\\s+(\\w+)$"),
                                                  QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression createIndex(
@@ -103,22 +190,22 @@ QString translate(const QString& statement, Engine engine) {
 
     if (const auto m = createSchema.match(statement); m.hasMatch()) {
         if (engine == Engine::Sqlite)
-            return QString(); // attached when the connection opens
-        return QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + m.captured(1);
+            return {}; // attached when the connection opens
+        return {QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + m.captured(1)};
     }
     if (const auto m = createIndex.match(statement); m.hasMatch()) {
         if (engine == Engine::Sqlite)
-            return QStringLiteral("CREATE %1INDEX %2.%3 ON %4 %5")
-                .arg(m.captured(1), m.captured(3), m.captured(2), m.captured(4), m.captured(5));
-        return statement;
+            return {QStringLiteral("CREATE %1INDEX %2.%3 ON %4 %5")
+                        .arg(m.captured(1), m.captured(3), m.captured(2), m.captured(4), m.captured(5))};
+        return {statement};
     }
     if (const auto m = createSequence.match(statement); m.hasMatch()) {
         const QString start = m.captured(3).isEmpty() ? QStringLiteral("1") : m.captured(3);
         if (engine == Engine::Sqlite)
-            return QStringLiteral(
-                       "INSERT INTO main.erp_sequence (name, value, increment) VALUES ('%1', %2 - 1, 1)")
-                .arg(m.captured(1).toLower(), start);
-        return QStringLiteral("CREATE SEQUENCE %1 START WITH %2").arg(m.captured(1), start);
+            return {QStringLiteral(
+                        "INSERT INTO main.erp_sequence (name, value, increment) VALUES ('%1', %2 - 1, 1)")
+                        .arg(m.captured(1).toLower(), start)};
+        return {QStringLiteral("CREATE SEQUENCE %1 START WITH %2").arg(m.captured(1), start)};
     }
     QString out = statement;
     if (engine == Engine::Postgres) {
@@ -126,16 +213,15 @@ QString translate(const QString& statement, Engine engine) {
         static const QRegularExpression dbl(QStringLiteral("\\bDOUBLE\\b(?!\\s+PRECISION)"));
         out.replace(blob, QStringLiteral("BYTEA"));
         out.replace(dbl, QStringLiteral("DOUBLE PRECISION"));
-        return out;
-    }
-    if (out.startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive)) {
-        out = translateCreateTableSqlite(out);
+    } else {
         // The server's local date, as PostgreSQL's CURRENT_DATE gives it (SQLite's is UTC).
         static const QRegularExpression currentDate(QStringLiteral("\\bDEFAULT\\s+CURRENT_DATE\\b"),
                                                     QRegularExpression::CaseInsensitiveOption);
         out.replace(currentDate, QStringLiteral("DEFAULT (date('now', 'localtime'))"));
     }
-    return out;
+    if (out.startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive))
+        return translateCreateTable(out, engine);
+    return {out};
 }
 
 } // namespace
@@ -143,9 +229,7 @@ QString translate(const QString& statement, Engine engine) {
 QStringList translateScript(const QString& script, Engine engine) {
     QStringList result;
     for (const QString& statement : splitStatements(script, engine)) {
-        const QString translated = translate(statement, engine);
-        if (!translated.isEmpty())
-            result << translated;
+        result << translate(statement, engine);
     }
     return result;
 }

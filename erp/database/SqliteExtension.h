@@ -8,6 +8,8 @@
 // functions registered.  That is what connecting to the ERP's database means on
 // SQLite: the module never needs to know the engine's plumbing.
 
+#include <string>
+
 struct sqlite3;
 
 namespace erp::sqlite {
@@ -19,6 +21,7 @@ void install();
 struct Session {
     double empresa = 1;
     bool nlsSet = false;
+    std::string usuario; // upper case; empty until the host sets it after the login
 };
 
 /// The session of a connection handle, or nullptr when the handle is not an ERP one.

@@ -40,6 +40,12 @@ void createUser(QSqlDatabase& db, const QString& login, const QString& password)
             throw DatabaseError(exists.lastError().text());
         const QString verb = exists.next() ? QStringLiteral("ALTER ROLE ") : QStringLiteral("CREATE ROLE ");
         exec(db, verb + role + QStringLiteral(" LOGIN PASSWORD ") + quote.value(0).toString());
+        // Every login may take the ERP's session role, which holds the rights on its data.
+        QSqlQuery hasRole(db);
+        hasRole.prepare(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = :r"));
+        hasRole.bindValue(QStringLiteral(":r"), QLatin1String(kSessionRole));
+        if (hasRole.exec() && hasRole.next())
+            exec(db, QStringLiteral("GRANT %1 TO %2").arg(QLatin1String(kSessionRole), role));
         return;
     }
     ensureSodium();

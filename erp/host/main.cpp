@@ -145,8 +145,7 @@ int main(int argc, char* argv[]) {
                                  : qEnvironmentVariable("USER", QStringLiteral("ZELTA")).toUpper();
         sql(db, QStringLiteral("SELECT zelta_pkg_zelta_set_empresa(:c) FROM dual"),
             {{QStringLiteral(":c"), parser.value(companyOption).toDouble()}});
-        if (location.engine == erp::Engine::Sqlite)
-            sql(db, QStringLiteral("SELECT zelta_set_usuario(:u) FROM dual"), {{QStringLiteral(":u"), user}});
+        erp::setSessionUser(db, user);
 
         QString server = location.engine == erp::Engine::Sqlite
                              ? location.sqliteFolder
