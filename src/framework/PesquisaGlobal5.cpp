@@ -192,6 +192,7 @@ QVariant TF_PesquisaGlobal5::openWith(const QString& SQL, int ResultField, int D
         tag_ = 0;
     }
     B_Localiza->setEnabled(!Word_Search->text().isEmpty());
+    beforeShow();
 
     const int outcome = ShowModal();
     QVariant result;

@@ -88,6 +88,8 @@ protected:
                       pgStyle Style, const QString& OrderField);
     /// The row's value of column `resultField` (from 1) when the dialog ended with OK.
     virtual QVariant chosenValue(int resultField) const;
+    /// Runs after the query opened and the panel is set, before the window shows.
+    virtual void beforeShow() {}
     /// After each open of the query: hides the ROWID columns.
     void afterQueryOpen();
     /// The condition line of the current search.

@@ -2,8 +2,8 @@
 
 #include "Dataset.h"
 #include "DatasetModel.h"
-#include "Guard.h"
 #include "FormRoutines.h"
+#include "Guard.h"
 #include "Messages.h"
 
 #include <QCheckBox>

@@ -82,6 +82,8 @@ public:
 
 protected:
     CondicaoPesquisa searchCondition() const override;
+    /// The check boxes apply from the start.
+    void beforeShow() override { refreshActive(); }
 
 private:
     void refreshActive();

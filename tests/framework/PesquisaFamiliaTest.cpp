@@ -100,7 +100,9 @@ TEST_P(PesquisaFamiliaTest, ReportAnswersEverySelectedRowAndFiltersActiveRows) {
     p.ResultField = 2;
     int activeRows = -1;
     int inactiveRows = -1;
+    int atStart = -1;
     onShown([&] {
+        atStart = dialog.Query->recordCount();
         dialog.CheckAtivos->setChecked(false);
         dialog.CheckInativos->setChecked(true);
         inactiveRows = dialog.Query->recordCount();
@@ -112,6 +114,7 @@ TEST_P(PesquisaFamiliaTest, ReportAnswersEverySelectedRowAndFiltersActiveRows) {
     });
     QStringList chosen = dialog.Open(p);
     chosen.sort();
+    EXPECT_EQ(atStart, 2); // "Ativos" checked at start
     EXPECT_EQ(inactiveRows, 1);
     EXPECT_EQ(activeRows, 2);
     EXPECT_EQ(chosen, (QStringList{u"Manoel Nelore"_s, u"Pedro"_s}));
