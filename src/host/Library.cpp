@@ -5,8 +5,10 @@
 #include "Errors.h"
 #include "Query.h"
 #include "ServerRoutines.h"
+#include "framework/FiltroGlobal2.h"
 #include "framework/Guard.h"
 #include "framework/Messages.h"
+#include "framework/PesquisaGlobalFamily.h"
 #include "receiving/U_RecebimentoGado.h"
 
 #include <QApplication>
@@ -66,6 +68,10 @@ void load() {
     // Dates are shown and converted as dd/mm/yyyy throughout the module.
     QLocale locale(QLocale::Portuguese, QLocale::Brazil);
     QLocale::setDefault(locale);
+    // The shared lookup dialogs, then the filter builder and the list report of the list
+    // forms, then the data module.
+    criaPesquisasGlobais();
+    instalaFiltroEListagem();
     DataModule_Library = new TDataModule_Library;
 }
 
@@ -139,6 +145,7 @@ void LibExit() {
     for (const QPointer<QWidget>& form : liveForms())
         delete form.data();
     liveForms().clear();
+    liberaPesquisasGlobais();
     TF_Erro::uninstall();
     delete DataModule_Library;
     DataModule_Library = nullptr;
