@@ -5,17 +5,17 @@
 #include "ErpDatabase.h"
 
 #include <QAbstractItemModel>
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QLabel>
 #include <QLibrary>
+#include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
@@ -30,7 +30,8 @@ using ExitFunction = void (*)();
 
 QString defaultLibraryPath() {
     // Installed beside the host, or where the build put it.
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libzelta_recebimento.so"));
+    const QString beside =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libzelta_recebimento.so"));
     if (QFile::exists(beside))
         return beside;
     return QStringLiteral(ZELTA_LIBRARY_PATH);
@@ -51,24 +52,28 @@ void leaveSessionParameters(QSqlDatabase& db, const QList<QPair<QString, QString
     sql(db, QStringLiteral("DELETE FROM zelta.zelta_session WHERE name LIKE '*BDE*%'"));
     int order = 0;
     for (const auto& [name, value] : parameters) {
-        sql(db, QStringLiteral("INSERT INTO zelta.zelta_session (name, c_value, n_value) VALUES (:n, :c, :o)"),
+        sql(db,
+            QStringLiteral("INSERT INTO zelta.zelta_session (name, c_value, n_value) VALUES (:n, :c, :o)"),
             {{QStringLiteral(":n"), QString(QStringLiteral("*BDE*") + name)},
              {QStringLiteral(":c"), value},
              {QStringLiteral(":o"), ++order}});
     }
 }
 
-// A one-screen summary of the open list: every label, combo and date, then the grid.
+// A one-screen summary of the open list: its title, the line and date chosen, the
+// grid's rows and every total.
 void printSummary(QTextStream& out) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible())
+        if (!window->isVisible() || window->windowTitle().isEmpty())
             continue;
         out << "Window: " << window->windowTitle() << '\n';
         for (auto* combo : window->findChildren<QComboBox*>())
             out << "  " << combo->objectName() << ": " << combo->currentText() << '\n';
-        for (auto* date : window->findChildren<QDateEdit*>())
-            out << "  " << date->objectName() << ": " << date->text() << '\n';
-        for (auto* view : window->findChildren<QAbstractItemView*>()) {
+        for (auto* edit : window->findChildren<QLineEdit*>()) {
+            if (!edit->objectName().isEmpty())
+                out << "  " << edit->objectName() << ": " << edit->text() << '\n';
+        }
+        for (auto* view : window->findChildren<QTableView*>()) {
             QAbstractItemModel* model = view->model();
             if (!model || !view->isVisible())
                 continue;
@@ -111,7 +116,8 @@ int main(int argc, char* argv[]) {
         QStringLiteral("ERP database: a folder for the embedded database, or postgresql://user@host:port/db "
                        "(the password comes from PGPASSWORD or ~/.pgpass)."),
         QStringLiteral("location"));
-    const QCommandLineOption companyOption(QStringLiteral("company"), QStringLiteral("Session company (default 1)."),
+    const QCommandLineOption companyOption(QStringLiteral("company"),
+                                           QStringLiteral("Session company (default 1)."),
                                            QStringLiteral("code"), QStringLiteral("1"));
     const QCommandLineOption languageOption(QStringLiteral("language"),
                                             QStringLiteral("1 Portuguese, 2 Spanish, 3 English (default 1)."),
@@ -120,9 +126,10 @@ int main(int argc, char* argv[]) {
                                             QStringLiteral("Open the list non-modally (no clock check)."));
     const QCommandLineOption smokeOption(QStringLiteral("smoke"),
                                          QStringLiteral("Open the list, print a summary of it and exit."));
-    const QCommandLineOption libraryOption(QStringLiteral("library"), QStringLiteral("Path of the module library."),
-                                           QStringLiteral("path"));
-    parser.addOptions({databaseOption, companyOption, languageOption, nonModalOption, smokeOption, libraryOption});
+    const QCommandLineOption libraryOption(
+        QStringLiteral("library"), QStringLiteral("Path of the module library."), QStringLiteral("path"));
+    parser.addOptions(
+        {databaseOption, companyOption, languageOption, nonModalOption, smokeOption, libraryOption});
     parser.process(app);
 
     try {
@@ -147,9 +154,11 @@ int main(int argc, char* argv[]) {
             {{QStringLiteral(":c"), parser.value(companyOption).toDouble()}});
         erp::setSessionUser(db, user);
 
-        QString server = location.engine == erp::Engine::Sqlite
-                             ? location.sqliteFolder
-                             : QStringLiteral("postgresql://%1:%2/%3").arg(location.pgHost).arg(location.pgPort).arg(location.pgDatabase);
+        QString server = location.engine == erp::Engine::Sqlite ? location.sqliteFolder
+                                                                : QStringLiteral("postgresql://%1:%2/%3")
+                                                                      .arg(location.pgHost)
+                                                                      .arg(location.pgPort)
+                                                                      .arg(location.pgDatabase);
         leaveSessionParameters(db, {{QStringLiteral("LANGUAGE"), parser.value(languageOption)},
                                     {QStringLiteral("DEFAULT COMPANY"), parser.value(companyOption)},
                                     {QStringLiteral("SERVER NAME"), server},

@@ -14,6 +14,8 @@ class DemoDataTest : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
+        if (IsSkipped())
+            return;
         qunsetenv("ClientName");
         erp::seedDemoData(db());
         tomorrow = QDate::currentDate().addDays(1);

@@ -51,6 +51,8 @@ class RoutinesTest : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
+        if (IsSkipped())
+            return;
         if (!postgres())
             erp::setSessionUser(db(), QStringLiteral("clerk"));
         user = scalar(QStringLiteral("SELECT zelta_usuario() FROM dual")).toString();

@@ -35,6 +35,8 @@ class DetailGrid5Test : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
+        if (IsSkipped())
+            return;
         exec(QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, ativa) "
                             "VALUES (1, 10, 'PECUARIA BOA VISTA', 1)"));
         exec(QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, ativa) "

@@ -1,0 +1,202 @@
+// Opening the receiving list (orders and both totals) for one line and date on a plant
+// with 200,000 purchase orders and their items and receivings over four years, against
+// the bare orders query run directly on the engine.
+//
+//   build/bench/receiving_list_bench                       embedded database (SQLite)
+//   ZELTA_TEST_PG="host=... dbname=postgres user=..." ...  also on PostgreSQL
+//
+// Goal: the whole list under 50 ms on SQLite and within 1.5x of the bare query.
+#include "ErpDatabase.h"
+
+#include "framework/Dataset.h"
+#include "host/DataModule.h"
+#include "receiving/U_RecebimentoGado.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int orderCount = 200000;
+constexpr int days = 4 * 365;
+const QDate firstDay(2023, 1, 2);
+
+void run(QSqlDatabase& db, const QString& sql) {
+    QSqlQuery query(db);
+    if (!query.exec(sql)) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(query.lastError().text()), qPrintable(sql.left(300)));
+        std::abort();
+    }
+}
+
+// Orders on two lines of one company, one date in four years each; two items each (males
+// and females); every third order has a receiving with two received items.
+void generate(QSqlDatabase& db, bool postgres) {
+    const QString day = postgres ? QStringLiteral("DATE '2023-01-02' + (i % %1)").arg(days)
+                                 : QStringLiteral("date('2023-01-02', '+' || (i % %1) || ' days')").arg(days);
+    const QString numbers =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+            .arg(orderCount);
+    db.transaction();
+    run(db, QStringLiteral(
+                "INSERT INTO zelta_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico')"));
+    run(db, QStringLiteral(
+                "INSERT INTO zelta_pec.parametros (codigo_empresa, aprovacao_ordem_compra) VALUES (1, 0)"));
+    run(db, QStringLiteral("INSERT INTO zelta_pec.parametro_ordem_compra_gado (codigo_empresa, "
+                           "exibicao_assessor_recebimento) VALUES (1, 'R')"));
+    for (int line : {1, 2})
+        run(db, QStringLiteral(
+                    "INSERT INTO zelta_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao) "
+                    "VALUES (%1, 1, 'Linha %1')")
+                    .arg(line));
+    run(db,
+        QStringLiteral(
+            "INSERT INTO zelta_pec.especie_gado (id_especie_gado, descricao, sexo) VALUES (1, 'Boi', 'M')"));
+    run(db,
+        QStringLiteral(
+            "INSERT INTO zelta_pec.especie_gado (id_especie_gado, descricao, sexo) VALUES (2, 'Vaca', 'F')"));
+    run(db, QStringLiteral("INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome) VALUES (1, "
+                           "1, 'Pecuarista')"));
+    run(db, QStringLiteral("INSERT INTO zelta_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, "
+                           "id_linha_producao, data_compra, data_abate, situacao, id_entidade_proprietario, "
+                           "id_entidade_acessor, valor_total) ") +
+                numbers +
+                QStringLiteral("SELECT i, 1, 1 + (i / %1) % 2, %2, %2, CASE (i / %1 / 2) % 4 WHEN 0 THEN "
+                               "'AB' WHEN 1 THEN 'FE' "
+                               "WHEN 2 THEN 'RE' ELSE 'AP' END, 1, 1, i * 10.5 FROM n")
+                    .arg(days)
+                    .arg(day));
+    for (int species : {1, 2})
+        run(db,
+            QStringLiteral("INSERT INTO zelta_pec.item_ordem_compra_gado (id_item_ordem_compra_gado, "
+                           "id_ordem_compra_gado, id_especie_gado, quantidade) ") +
+                numbers +
+                QStringLiteral("SELECT i * 2 + %1, i, %2, 10 + i % 7 FROM n").arg(species - 1).arg(species));
+    run(db,
+        QStringLiteral("INSERT INTO zelta_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, "
+                       "data_emissao) ") +
+            numbers + QStringLiteral("SELECT i, i, %1 FROM n WHERE i % 3 = 0").arg(day));
+    for (int species : {1, 2})
+        run(db, QStringLiteral("INSERT INTO zelta_pec.item_recebimento_gado (id_item_recebimento_gado, "
+                               "id_recebimento_gado, id_especie_gado, quantidade) ") +
+                    numbers +
+                    QStringLiteral("SELECT i * 2 + %1, i, %2, 5 + i % 5 FROM n WHERE i % 3 = 0")
+                        .arg(species - 1)
+                        .arg(species));
+    db.commit();
+    run(db, postgres ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE"));
+}
+
+struct Plant {
+    QTemporaryDir folder;
+    QSqlDatabase db;
+    QDate date = firstDay.addDays(100);
+};
+
+Plant* plant(bool postgres) {
+    static Plant* plants[2] = {nullptr, nullptr};
+    Plant*& p = plants[postgres ? 1 : 0];
+    if (p)
+        return p;
+    p = new Plant;
+    erp::Location location;
+    if (postgres) {
+        const erp::Location server = erp::Location::parse(qEnvironmentVariable("ZELTA_TEST_PG"));
+        {
+            QSqlDatabase admin = erp::open(QStringLiteral("bench_admin"), server);
+            run(admin, QStringLiteral("DROP DATABASE IF EXISTS zelta_bench"));
+            run(admin, QStringLiteral("CREATE DATABASE zelta_bench"));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
+        location = server;
+        location.pgDatabase = QStringLiteral("zelta_bench");
+    } else {
+        location.sqliteFolder = p->folder.path();
+    }
+    p->db = erp::open(postgres ? QStringLiteral("bench_pg") : QStringLiteral("bench_sqlite"), location);
+    erp::createOrMigrate(p->db);
+    generate(p->db, postgres);
+    return p;
+}
+
+// The orders query as the engine runs it, without the module around it.
+void BareOrdersQuery(benchmark::State& state, bool postgres) {
+    if (postgres && qEnvironmentVariableIsEmpty("ZELTA_TEST_PG")) {
+        state.SkipWithError("ZELTA_TEST_PG is not set");
+        return;
+    }
+    Plant* p = plant(postgres);
+    QSqlQuery query(p->db);
+    query.setForwardOnly(true);
+    query.prepare(zelta::TF_RecebimentoGado::mainTableSql().join(QLatin1Char('\n')));
+    int rows = 0;
+    for (auto _ : state) {
+        query.bindValue(QStringLiteral(":ID_LINHA_PRODUCAO"), 1.0);
+        query.bindValue(QStringLiteral(":DATA_ABATE"),
+                        postgres ? QVariant(p->date) : QVariant(p->date.toString(Qt::ISODate)));
+        query.exec();
+        rows = 0;
+        const int columns = query.record().count();
+        while (query.next()) {
+            for (int c = 0; c < columns; ++c)
+                benchmark::DoNotOptimize(query.value(c));
+            ++rows;
+        }
+    }
+    state.counters["rows"] = rows;
+}
+
+// What the list does on every search: the orders and both totals, through the module.
+void ReceivingListOpen(benchmark::State& state, bool postgres) {
+    if (postgres && qEnvironmentVariableIsEmpty("ZELTA_TEST_PG")) {
+        state.SkipWithError("ZELTA_TEST_PG is not set");
+        return;
+    }
+    Plant* p = plant(postgres);
+    zelta::DataModule_Library = new zelta::TDataModule_Library;
+    zelta::DataModule_Library->adopt(p->db);
+    {
+        zelta::Dataset orders, aReceber, recebidas;
+        orders.setSqlLines(zelta::TF_RecebimentoGado::mainTableSql());
+        aReceber.setSqlLines(zelta::TF_RecebimentoGado::totalAReceberSql());
+        recebidas.setSqlLines(zelta::TF_RecebimentoGado::totalRecebidasSql());
+        for (zelta::Dataset* d : {&orders, &aReceber, &recebidas}) {
+            d->setCachedUpdates(false);
+            d->setParam(QStringLiteral("ID_LINHA_PRODUCAO"), 1.0);
+            d->setParam(QStringLiteral("DATA_ABATE"), p->date);
+        }
+        for (auto _ : state) {
+            for (zelta::Dataset* d : {&orders, &aReceber, &recebidas}) {
+                d->close();
+                d->open();
+            }
+        }
+        state.counters["rows"] = orders.recordCount();
+    }
+    delete zelta::DataModule_Library;
+    zelta::DataModule_Library = nullptr;
+}
+
+BENCHMARK_CAPTURE(BareOrdersQuery, SQLite, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReceivingListOpen, SQLite, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BareOrdersQuery, PostgreSQL, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReceivingListOpen, PostgreSQL, true)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
