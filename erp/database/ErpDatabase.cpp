@@ -104,7 +104,8 @@ QSqlDatabase open(const QString& connectionName, const Location& location) {
         db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     }
     if (!db.open()) {
-        const QString reason = db.lastError().text().trimmed();
+        // One line: the drivers' texts span several.
+        const QString reason = db.lastError().text().simplified();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         throw DatabaseError(

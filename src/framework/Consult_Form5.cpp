@@ -4,6 +4,7 @@
 #include "DatasetModel.h"
 #include "FormRoutines.h"
 #include "Guard.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QPrinter>
@@ -15,16 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace zelta {
 
-namespace {
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
+namespace {} // namespace
 
 TF_Consult_Form5::TF_Consult_Form5(QWidget* parent) : TF_Single_Form5(parent) {
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowSystemMenuHint);

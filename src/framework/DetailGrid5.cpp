@@ -7,6 +7,7 @@
 #include "Language.h"
 #include "Messages.h"
 #include "Transaction.h"
+#include "WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,14 +44,6 @@ const Texts& texts(const char* key) {
 QString text(const char* key) {
     return texts(key).in(activeLanguage());
 }
-
-/// Restores the normal cursor when it goes out of scope.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "DatasetModel.h"
 #include "Guard.h"
 #include "Language.h"
+#include "WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,13 +43,6 @@ const Texts& texts(const char* key) {
 QString text(const char* key) {
     return texts(key).in(activeLanguage());
 }
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QString blanks(int width) {
     return QStringLiteral("'") + QString(width, QLatin1Char(' ')) + QStringLiteral("'");

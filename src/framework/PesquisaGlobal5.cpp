@@ -3,6 +3,7 @@
 #include "Dataset.h"
 #include "DatasetModel.h"
 #include "Guard.h"
+#include "WaitCursor.h"
 #include "host/DataModule.h"
 
 #include <QApplication>
@@ -25,13 +26,6 @@ using namespace Qt::StringLiterals;
 namespace zelta {
 
 namespace {
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 bool isEnter(const QKeyEvent* key) {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
