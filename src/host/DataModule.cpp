@@ -6,7 +6,9 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace zelta {
 
@@ -83,7 +85,11 @@ void TDataModule_Library::open() {
         server.startsWith(QLatin1String("postgres://"))) {
         const QUrl url(server);
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), ownConnectionName);
-        db.setHostName(url.host());
+        // A server on a local socket folder is written postgresql:///db?host=/run/postgresql.
+        const QUrlQuery query(url);
+        db.setHostName(query.hasQueryItem(QStringLiteral("host"))
+                           ? query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded)
+                           : url.host());
         db.setPort(url.port(5432));
         db.setDatabaseName(url.path().mid(1));
     } else {
@@ -112,7 +118,11 @@ void TDataModule_Library::Database1AfterConnect() {
         if (!role.isEmpty()) {
             if (!identifier.match(role).hasMatch())
                 throw Error(QStringLiteral("Invalid role name in the installation settings: %1").arg(role));
-            Query(database_).sql(QStringLiteral("SET ROLE ") + role.toLower()).exec();
+            // A utility statement: PostgreSQL cannot prepare it, so it runs as plain text
+            // (the role name was checked to be a plain identifier above).
+            QSqlQuery setRole(database_);
+            if (!setRole.exec(QStringLiteral("SET ROLE ") + role.toLower()))
+                throw DatabaseError(setRole.lastError().text());
         }
     }
     Query(database_).sql(QStringLiteral("SELECT zelta_set_nls_parameters() FROM dual")).exec();
