@@ -134,9 +134,17 @@ void Dataset::open() {
         return;
     fire(beforeOpen);
     const ParsedSql parsed = parseSqlParams(sqlText());
-    Query query(database());
-    query.raw().setForwardOnly(true);
-    query.sql(parsed.text);
+    // The prepared statement is kept while the text and the connection stay the same: a list
+    // searched again (new line, new date) only runs it with the new values.
+    const QSqlDatabase connection = database();
+    if (!prepared_ || preparedText_ != parsed.text ||
+        prepared_->database().connectionName() != connection.connectionName()) {
+        prepared_ = std::make_unique<Query>(connection);
+        prepared_->raw().setForwardOnly(true);
+        prepared_->sql(parsed.text);
+        preparedText_ = parsed.text;
+    }
+    Query& query = *prepared_;
     for (int i = 0; i < parsed.params.size(); ++i)
         query.bind(QStringLiteral("zp") + QString::number(i), params_.value(paramKey(parsed.params.at(i))));
     query.exec();
@@ -156,6 +164,8 @@ void Dataset::open() {
             row->values << normalizeValue(raw.value(c), kinds[size_t(c)]);
         rows_.push_back(std::move(row));
     }
+    // Every row is held: the engine's cursor (and on SQLite its read lock) is released now.
+    raw.finish();
     // Expressions without a declared type (SQLite): take the kind of their values, numbers
     // as real numbers.
     for (int c = 0; c < columns; ++c) {
@@ -310,7 +320,10 @@ void Dataset::forceClose() {
 }
 
 void Dataset::closeForDataModule() {
-    // The connection is going away: close whatever the events say.
+    // The connection is going away: close whatever the events say, and forget the
+    // statement prepared on it.
+    prepared_.reset();
+    preparedText_.clear();
     try {
         close();
     } catch (...) {

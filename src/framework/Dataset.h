@@ -267,6 +267,8 @@ private:
     bool modified_ = false;
     int disabled_ = 0;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> updateHooks_;
+    std::unique_ptr<Query> prepared_; ///< the statement of the last open, kept for the next
+    QString preparedText_;
 };
 
 } // namespace zelta
