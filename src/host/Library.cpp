@@ -18,6 +18,8 @@
 #include <QSqlDatabase>
 #include <QWidget>
 
+#include <memory>
+
 namespace zelta::library {
 
 namespace {
@@ -120,17 +122,19 @@ bool relogioDentroDaTolerancia(const QDateTime& servidor, const QDateTime& local
 void Ex_F_RecebimentoGado(void*, bool modal) {
     if (!listFormFactory())
         throw Error(QStringLiteral("The receiving list is not available"));
-    QWidget* form = listFormFactory()();
+    // The form is freed before returning, also when reading the server's time fails.
+    std::unique_ptr<QWidget> form(listFormFactory()());
     const QDateTime server = DataHoraServidor();
     const QDateTime local = localClock()();
     if (!modal) {
-        liveForms() << QPointer<QWidget>(form);
-        form->show();
+        // A non-modal list lives until the library is unloaded.
+        liveForms() << QPointer<QWidget>(form.get());
+        form.release()->show();
         return;
     }
     if (!relogioDentroDaTolerancia(server, local)) {
         messages().warning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
-    } else if (auto* dialog = qobject_cast<QDialog*>(form)) {
+    } else if (auto* dialog = qobject_cast<QDialog*>(form.get())) {
         dialog->exec();
     } else {
         form->setWindowModality(Qt::ApplicationModal);
@@ -138,7 +142,6 @@ void Ex_F_RecebimentoGado(void*, bool modal) {
         while (form->isVisible())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    delete form;
 }
 
 void LibExit() {
