@@ -9,7 +9,7 @@
 #include "ErpDatabase.h"
 
 #include "framework/Dataset.h"
-#include "host/DataModule.h"
+#include "core/DataModule.h"
 #include "receiving/U_RecebimentoGado.h"
 
 #include <benchmark/benchmark.h>

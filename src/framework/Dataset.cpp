@@ -1,8 +1,8 @@
 #include "Dataset.h"
 
 #include "DatasetSql.h"
-#include "host/DataModule.h"
-#include "host/Errors.h"
+#include "core/DataModule.h"
+#include "core/Errors.h"
 
 #include <QSqlQuery>
 

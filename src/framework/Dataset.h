@@ -26,7 +26,7 @@
 
 #include "framework/Field.h"
 #include "framework/UpdateSql.h"
-#include "host/Query.h"
+#include "core/Query.h"
 
 #include <QHash>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "Dataset.h"
 #include "FieldFormat.h"
-#include "host/Errors.h"
+#include "core/Errors.h"
 
 #include <cmath>
 

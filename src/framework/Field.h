@@ -8,7 +8,7 @@
 // Integer qlonglong, Float double, Date QDate, DateTime QDateTime, Blob QByteArray,
 // Boolean bool; Null is a null QVariant.
 
-#include "host/Query.h"
+#include "core/Query.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "FieldFormat.h"
 #include "framework/Messages.h"
-#include "host/Errors.h"
+#include "core/Errors.h"
 
 #include <QCheckBox>
 #include <QComboBox>

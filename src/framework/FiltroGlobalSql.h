@@ -9,8 +9,8 @@
 // the kind of its field first: what the user types can only ever be data.
 
 #include "framework/FormRoutines.h" // quotedFieldName
-#include "host/Errors.h"
-#include "host/Query.h"
+#include "core/Errors.h"
+#include "core/Query.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "Form5.h"
 
 #include "Guard.h"
-#include "host/DataModule.h"
+#include "core/DataModule.h"
 
 #include <QAbstractButton>
 #include <QAction>

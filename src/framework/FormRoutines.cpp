@@ -1,7 +1,7 @@
 #include "FormRoutines.h"
 
 #include "Dataset.h"
-#include "host/Query.h"
+#include "core/Query.h"
 
 namespace zelta {
 

@@ -9,7 +9,7 @@
 //   zelta::connectGuarded(button, &QAbstractButton::clicked, this, [this] { B_GravaClick(); });
 //   void showEvent(QShowEvent* e) override { zelta::guard([&] { FormShow(); }); ... }
 
-#include "host/Errors.h"
+#include "core/Errors.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "Language.h"
 
-#include "host/DataModule.h"
+#include "core/DataModule.h"
 
 namespace zelta {
 

@@ -7,7 +7,7 @@
 // that reaches past the band of a portrait page turns the page to landscape (and moves the
 // footer's date and page items to the right); a column that still does not fit is left out.
 
-#include "host/Query.h"
+#include "core/Query.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "DatasetModel.h"
 #include "Guard.h"
 #include "WaitCursor.h"
-#include "host/DataModule.h"
+#include "core/DataModule.h"
 
 #include <QApplication>
 #include <QComboBox>

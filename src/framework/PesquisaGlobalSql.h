@@ -12,7 +12,7 @@
 // replaces everything from the ORDER BY marker on.  The typed word is always bound as the
 // parameter :PESQUISA_PALAVRA, never written into the text.
 
-#include "host/Query.h"
+#include "core/Query.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "RelatorioDefault5.h"
 
 #include "Guard.h"
-#include "host/ServerRoutines.h"
+#include "core/ServerRoutines.h"
 
 #include <QDialog>
 #include <QFileDialog>

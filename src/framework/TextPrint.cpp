@@ -1,6 +1,6 @@
 #include "framework/TextPrint.h"
 
-#include "host/Errors.h"
+#include "core/Errors.h"
 
 #include <QApplication>
 #include <QBuffer>

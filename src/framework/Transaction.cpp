@@ -1,6 +1,6 @@
 #include "Transaction.h"
 
-#include "host/Errors.h"
+#include "core/Errors.h"
 
 #include <QHash>
 #include <QSqlDriver>

@@ -1,9 +1,9 @@
 #include "ErrorDialog.h"
 
-#include "DataModule.h"
-#include "Errors.h"
+#include "core/DataModule.h"
+#include "core/Errors.h"
 #include "ProcessarContabilizacaoInconsistencia.h"
-#include "Query.h"
+#include "core/Query.h"
 #include "framework/FieldBinding.h"
 #include "framework/Guard.h"
 

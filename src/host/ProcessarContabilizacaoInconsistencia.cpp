@@ -1,8 +1,8 @@
 #include "ProcessarContabilizacaoInconsistencia.h"
 
-#include "DataModule.h"
-#include "Query.h"
-#include "ServerRoutines.h"
+#include "core/DataModule.h"
+#include "core/Query.h"
+#include "core/ServerRoutines.h"
 #include "framework/Guard.h"
 
 #include <QHeaderView>

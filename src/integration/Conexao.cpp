@@ -1,9 +1,9 @@
 #include "Conexao.h"
 
 #include "HttpClient.h"
-#include "host/DataModule.h"
-#include "host/Errors.h"
-#include "host/Query.h"
+#include "core/DataModule.h"
+#include "core/Errors.h"
+#include "core/Query.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -2,8 +2,8 @@
 
 #include "HttpClient.h"
 #include "Integracao.h"
-#include "host/Errors.h"
-#include "host/Query.h"
+#include "core/Errors.h"
+#include "core/Query.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "DataSetJson.h"
 
-#include "host/Errors.h"
+#include "core/Errors.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

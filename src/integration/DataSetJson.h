@@ -11,7 +11,7 @@
 // Member names are the column names in lower case.  jsonText() writes JSON with plain
 // decimal numbers (no exponent), which is what the peers expect for money and weights.
 
-#include "host/Query.h"
+#include "core/Query.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 #include "Integracao.h"
 
 #include "framework/Messages.h"
-#include "host/DataModule.h"
-#include "host/Errors.h"
+#include "core/DataModule.h"
+#include "core/Errors.h"
 
 #include <QRegularExpression>
 

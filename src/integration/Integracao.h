@@ -3,7 +3,7 @@
 // is the outside ERP (an API named like PROTHEUS) configured, and the call of the
 // database procedure configured for one of its resources.
 
-#include "host/Query.h"
+#include "core/Query.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,10 +1,10 @@
 #include "receiving/Ticket.h"
 
 #include "framework/Dataset.h"
-#include "host/DataModule.h"
-#include "host/Errors.h"
-#include "host/Query.h"
-#include "host/ServerRoutines.h"
+#include "core/DataModule.h"
+#include "core/Errors.h"
+#include "core/Query.h"
+#include "core/ServerRoutines.h"
 #include "scale/TextRoutines.h"
 
 #include <QDate>

@@ -5,7 +5,7 @@
 #include "framework/DatasetModel.h"
 #include "framework/Guard.h"
 #include "framework/Messages.h"
-#include "host/ServerRoutines.h"
+#include "core/ServerRoutines.h"
 #include "scale/ParametrizacaoPerifericoLoader.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "scale/ParametrizacaoPerifericoLoader.h"
 
-#include "host/DataModule.h"
-#include "host/Query.h"
-#include "host/ServerRoutines.h"
+#include "core/DataModule.h"
+#include "core/Query.h"
+#include "core/ServerRoutines.h"
 
 #include <cmath>
 #include <limits>

@@ -1,8 +1,8 @@
 #include "scale/Rotinas.h"
 
 #include "framework/Messages.h"
-#include "host/DataModule.h"
-#include "host/Query.h"
+#include "core/DataModule.h"
+#include "core/Query.h"
 
 #include <QCoreApplication>
 #include <QDir>

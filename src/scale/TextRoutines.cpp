@@ -1,6 +1,6 @@
 #include "scale/TextRoutines.h"
 
-#include "host/Errors.h"
+#include "core/Errors.h"
 
 #include <QLocale>
 

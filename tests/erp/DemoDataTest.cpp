@@ -2,7 +2,7 @@
 // on its first screen: tomorrow's orders of the first line of company 1.
 #include "DbTest.h"
 
-#include "host/Query.h"
+#include "core/Query.h"
 
 #include <QDate>
 #include <QSysInfo>

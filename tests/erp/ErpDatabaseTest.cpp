@@ -1,8 +1,8 @@
 #include "DbTest.h"
 #include "SchemaTranslator.h"
 
-#include "host/Errors.h"
-#include "host/Query.h"
+#include "core/Errors.h"
+#include "core/Query.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

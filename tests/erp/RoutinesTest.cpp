@@ -2,8 +2,8 @@
 // below runs on both engines against the same small fixture.
 #include "DbTest.h"
 
-#include "host/Errors.h"
-#include "host/Query.h"
+#include "core/Errors.h"
+#include "core/Query.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -3,8 +3,8 @@
 #include "DbTest.h"
 
 #include "framework/Dataset.h"
-#include "host/DataModule.h"
-#include "host/Errors.h"
+#include "core/DataModule.h"
+#include "core/Errors.h"
 
 #include <QSqlQuery>
 

@@ -7,7 +7,7 @@
 #include "ScriptedMessages.h"
 #include "framework/Guard.h"
 #include "framework/Transaction.h"
-#include "host/DataModule.h"
+#include "core/DataModule.h"
 #include "host/ErrorDialog.h"
 
 #include <QAction>

@@ -8,7 +8,7 @@
 #include "framework/DatasetModel.h"
 #include "framework/EntryGrid5.h"
 #include "framework/Guard.h"
-#include "host/DataModule.h"
+#include "core/DataModule.h"
 #include "host/ErrorDialog.h"
 
 #include <QAction>

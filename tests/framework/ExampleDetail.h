@@ -8,7 +8,7 @@
 #include "framework/FieldBinding.h"
 #include "framework/Guard.h"
 #include "framework/Messages.h"
-#include "host/Errors.h"
+#include "core/Errors.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -3,7 +3,7 @@
 #include "DbTest.h"
 
 #include "framework/FieldBinding.h"
-#include "host/Errors.h"
+#include "core/Errors.h"
 
 #include <QApplication>
 #include <QCheckBox>

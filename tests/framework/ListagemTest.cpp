@@ -9,8 +9,8 @@
 #include "framework/EntryGrid5.h"
 #include "framework/FiltroGlobal2.h"
 #include "framework/Listagem5.h"
-#include "host/Query.h"
-#include "host/ServerRoutines.h"
+#include "core/Query.h"
+#include "core/ServerRoutines.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -7,7 +7,7 @@
 #include "framework/Dataset.h"
 #include "framework/DatasetModel.h"
 #include "framework/PesquisaGlobal5.h"
-#include "host/Errors.h"
+#include "core/Errors.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // The text-page engine: the grid, the ESC/P stream, the PDF, the targets and the job.
 #include "framework/TextPrint.h"
-#include "host/Errors.h"
+#include "core/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The access-key and CPF checks on arbitrary text.
 #include "FuzzSupport.h"
 
-#include "host/Errors.h"
+#include "core/Errors.h"
 #include "invoices/ChaveAcesso.h"
 #include "receiving/Cpf.h"
 #include "scale/TextRoutines.h"

@@ -4,7 +4,7 @@
 #include "DbTest.h"
 #include "ScriptedMessages.h"
 #include "framework/Guard.h"
-#include "host/DataModule.h"
+#include "core/DataModule.h"
 #include "host/ProcessarContabilizacaoInconsistencia.h"
 
 #include <QApplication>

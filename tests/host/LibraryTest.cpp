@@ -1,10 +1,10 @@
 #include "DbTest.h"
 #include "ScriptedMessages.h"
 
-#include "host/DataModule.h"
-#include "host/Errors.h"
+#include "core/DataModule.h"
+#include "core/Errors.h"
 #include "host/Library.h"
-#include "host/Query.h"
+#include "core/Query.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -2,9 +2,9 @@
 // HTTP(S) and the log it leaves, on both engines.
 #include "IntegrationFixture.h"
 
-#include "host/DataModule.h"
-#include "host/Errors.h"
-#include "host/Query.h"
+#include "core/DataModule.h"
+#include "core/Errors.h"
+#include "core/Query.h"
 #include "integration/Conexao.h"
 #include "integration/HttpClient.h"
 #include "integration/Integracao.h"

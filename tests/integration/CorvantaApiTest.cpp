@@ -2,8 +2,8 @@
 // the answers, contingency mode and the log rows written through the ERP's procedure.
 #include "IntegrationFixture.h"
 
-#include "host/DataModule.h"
-#include "host/Errors.h"
+#include "core/DataModule.h"
+#include "core/Errors.h"
 #include "integration/CorvantaApi.h"
 #include "integration/HttpClient.h"
 

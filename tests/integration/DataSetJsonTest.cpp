@@ -1,6 +1,6 @@
 // Rows to JSON: the webhook rules for every column kind and the maker's API rules.
 #include "integration/DataSetJson.h"
-#include "host/Errors.h"
+#include "core/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "IntegrationFixture.h"
 
-#include "host/DataModule.h"
-#include "host/Query.h"
+#include "core/DataModule.h"
+#include "core/Query.h"
 #include "integration/HttpClient.h"
 
 #include <QUrl>

@@ -2,7 +2,7 @@
 // loopback HTTP to the stub, and the log rows it leaves.
 #include "IntegrationFixture.h"
 
-#include "host/Errors.h"
+#include "core/Errors.h"
 #include "integration/Conexao.h"
 #include "integration/HttpClient.h"
 #include "integration/RecebimentoAnimais.h"

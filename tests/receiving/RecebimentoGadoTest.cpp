@@ -4,7 +4,7 @@
 #include "framework/Dataset.h"
 #include "framework/DatasetModel.h"
 #include "framework/Guard.h"
-#include "host/Query.h"
+#include "core/Query.h"
 #include "receiving/U_RecebimentoGado.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // Loading the station record from the station, item and model tables, on both engines.
 #include "DbTest.h"
-#include "host/ServerRoutines.h"
+#include "core/ServerRoutines.h"
 #include "scale/ParametrizacaoPerifericoLoader.h"
 #include "scale/Rotinas.h"
 

@@ -1,7 +1,7 @@
 // Text routines, the modulo-11 digit and the number formats of the weighing displays.
 #include "ScaleTestSupport.h"
 
-#include "host/Errors.h"
+#include "core/Errors.h"
 #include "scale/TextRoutines.h"
 
 #include <gtest/gtest.h>

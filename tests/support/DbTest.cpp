@@ -1,7 +1,7 @@
 #include "DbTest.h"
 
-#include "host/DataModule.h"
-#include "host/Query.h"
+#include "core/DataModule.h"
+#include "core/Query.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -12,9 +12,9 @@
 
 #include "ErpDatabase.h"
 #include "framework/Messages.h"
-#include "host/DataModule.h"
-#include "host/Errors.h"
-#include "host/ServerRoutines.h"
+#include "core/DataModule.h"
+#include "core/Errors.h"
+#include "core/ServerRoutines.h"
 #include "scale/ParametrizacaoPerifericoLoader.h"
 #include "scale/Rotinas.h"
 

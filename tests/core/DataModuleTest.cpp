@@ -2,8 +2,8 @@
 
 #include "framework/Dataset.h"
 #include "framework/FormRoutines.h"
-#include "host/DataModule.h"
-#include "host/Query.h"
+#include "core/DataModule.h"
+#include "core/Query.h"
 
 using namespace zelta;
 using zelta::test::DbTest;

@@ -1,8 +1,8 @@
 #include "DbTest.h"
 
-#include "host/Errors.h"
-#include "host/Query.h"
-#include "host/ServerRoutines.h"
+#include "core/Errors.h"
+#include "core/Query.h"
+#include "core/ServerRoutines.h"
 
 #include <QBuffer>
 #include <QCheckBox>
