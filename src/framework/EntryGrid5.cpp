@@ -1,5 +1,7 @@
 #include "EntryGrid5.h"
 
+#include "FieldBinding.h"
+
 #include "Dataset.h"
 #include "DatasetModel.h"
 #include "Guard.h"
@@ -219,9 +221,9 @@ void TF_EntryGrid5::MainTableAfterDelete() {
 }
 
 void TF_EntryGrid5::B_LocalizaClick() {
-    // A pending edit of the focused control is finished before the list is read again.
-    if (QWidget* focus = focusWidget())
-        focus->clearFocus();
+    // A pending edit of a data edit is written before the list is read again; the focus
+    // stays where the user is typing.
+    commitBindings(this);
 }
 
 void TF_EntryGrid5::B_FiltroClick() {
