@@ -16,8 +16,6 @@
 #include "receiving/U_RecebimentoGado.h"
 #include "receiving/U_RecebimentoGadoDetalhe.h"
 
-#include "../tests/receiving/DatasetsDetalheSubstitutos.h"
-
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -244,14 +242,11 @@ void ReceivingSave(benchmark::State& state, bool postgres) {
             return;
         }
         zelta::TF_RecebimentoGadoDetalhe detalhe;
-        zelta::test::datasetsDoDetalhe(detalhe);
         detalhe.MainTable = &ordens;
         zelta::Dataset& r = *detalhe.Q_Recebimento;
         zelta::Dataset& w = *detalhe.Q_Pesagem;
-        for (zelta::Dataset* q : {detalhe.Q_Parametro}) {
-            q->setParam(q->paramNames().value(0), 1.0);
-            q->open();
-        }
+        detalhe.Q_Parametro->setParam(QStringLiteral("codigo_empresa"), 1);
+        detalhe.Q_Parametro->open();
         r.setParam(QStringLiteral("ID_ORDEM_COMPRA"), double(benchOrder));
         r.open();
         zelta::TF_DetailGrid5 entrada;

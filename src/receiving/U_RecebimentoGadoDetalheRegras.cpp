@@ -362,9 +362,8 @@ void TF_RecebimentoGadoDetalhe::Q_RecebimentoBeforePost() {
         {
             Dataset& situacao = *Q_VerificaSituacao;
             situacao.close();
-            const QStringList params = situacao.paramNames();
-            if (!params.isEmpty())
-                situacao.setParam(params.first(), numeroOuNulo(campo("Código Propriedade Rural").value()));
+            situacao.setParam(QStringLiteral("ID_PROPRIEDADE_RURAL"),
+                              numeroOuNulo(campo("Código Propriedade Rural").value()));
             situacao.open();
             if (!situacao.isEmpty() &&
                 situacao.fieldByName(QStringLiteral("TIPO")).asString() == QLatin1String("B")) {

@@ -14,8 +14,6 @@
 #include "receiving/U_RecebimentoGadoDetalhe.h"
 #include "receiving/UltimaConferenciaAssinatura.h"
 
-#include "DatasetsDetalheSubstitutos.h"
-
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -161,21 +159,13 @@ protected:
         ordens->open();
         ASSERT_TRUE(ordens->locate(QStringLiteral("Número Ordem Compra"), 1.0));
         detalhe = std::make_unique<TF_RecebimentoGadoDetalhe>();
-        zelta::test::datasetsDoDetalhe(*detalhe);
         detalhe->MainTable = ordens.get();
-        reabrir(*detalhe->Q_Parametro, {1.0});
+        detalhe->Q_Parametro->setParam(QStringLiteral("codigo_empresa"), 1);
+        detalhe->Q_Parametro->open();
         detalhe->Q_Recebimento->setParam(QStringLiteral("ID_ORDEM_COMPRA"), 1.0);
         detalhe->Q_Recebimento->open();
         entrada = std::make_unique<EntradaSubstituta>(*detalhe->Q_Recebimento);
         entrada->show();
-    }
-
-    static void reabrir(Dataset& q, const QVariantList& values) {
-        q.close();
-        const QStringList names = q.paramNames();
-        for (int i = 0; i < values.size() && i < names.size(); ++i)
-            q.setParam(names.at(i), values.at(i));
-        q.open();
     }
 
     ScriptedMessages& msgs() { return **scripted; }
