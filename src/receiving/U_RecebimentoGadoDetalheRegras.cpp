@@ -247,7 +247,7 @@ void TF_RecebimentoGadoDetalhe::Q_PesagemAfterInsert() {
     try {
         if (parametro(*this, QStringLiteral("pesagem_recebimento")) != 0)
             p.fieldByName(QStringLiteral("ID_PESAGEM_GADO")).setValue(ProximoSequencial(seqPesagem));
-        else
+        else if (Q_Recebimento->active() && !Q_Recebimento->isEmpty())
             p.fieldByName(QStringLiteral("ID_PESAGEM_GADO"))
                 .setValue(Q_Recebimento->fieldByName(QStringLiteral("Código Pesagem Gado")).value());
         p.fieldByName(QStringLiteral("ID_ORDEM_COMPRA_GADO")).setValue(numeroOrdem(*this));
