@@ -139,6 +139,13 @@ private:
 
     std::unique_ptr<integration::tCorvantaApi> corvantaApi_;
     QString corvantaApiError_; ///< why the API client could not be created, shown at show
+
+    // close and reopen
+    void fecharRecebimento();
+    void reabrirRecebimento();
+    integration::tCorvantaApi& clienteApiFechamento() const;
+    QString idRecebimentoPrincipal() const;
+    void reabrirRecebimentos();
 };
 
 extern TF_RecebimentoGadoDetalhe* F_RecebimentoGadoDetalhe;
