@@ -146,6 +146,7 @@ private:
     integration::tCorvantaApi& clienteApiFechamento() const;
     QString idRecebimentoPrincipal() const;
     void reabrirRecebimentos();
+    void mostrarEstadoGravado(bool Aberto) noexcept;
 };
 
 extern TF_RecebimentoGadoDetalhe* F_RecebimentoGadoDetalhe;

@@ -86,6 +86,16 @@ void TF_RecebimentoGadoDetalhe::reabrirRecebimentos() {
     Q_Recebimento->open();
 }
 
+void TF_RecebimentoGadoDetalhe::mostrarEstadoGravado(bool Aberto) noexcept {
+    // After a rollback: the state the operation started from, then what the database holds.
+    // The failure that got here is the one to show, so these never add another.
+    try {
+        AjustarEstadoFechamento(Aberto);
+        reabrirRecebimentos();
+    } catch (...) {
+    }
+}
+
 void TF_RecebimentoGadoDetalhe::fecharRecebimento() {
     if (!messages().confirm(QStringLiteral("Confirma o Fechamento do Recebimento Gado?"))) {
         reabrirRecebimentos();
@@ -102,8 +112,7 @@ void TF_RecebimentoGadoDetalhe::fecharRecebimento() {
             !ChamaRecursoProtheus(TRecursoIntegracaoProtheus::riRECEBIMENTOANIMAIS, principal, 0, QString(),
                                   &recusa)) {
             terminarTransacao(db, false);
-            AjustarEstadoFechamento(true);
-            reabrirRecebimentos();
+            mostrarEstadoGravado(true);
             messages().information(recusa);
             return;
         }
@@ -113,12 +122,7 @@ void TF_RecebimentoGadoDetalhe::fecharRecebimento() {
         terminarTransacao(db, true);
     } catch (...) {
         terminarTransacao(db, false);
-        AjustarEstadoFechamento(true);
-        try {
-            reabrirRecebimentos();
-        } catch (const std::exception&) {
-            // The failure that got here is the one to show.
-        }
+        mostrarEstadoGravado(true);
         throw;
     }
     reabrirRecebimentos();
@@ -147,12 +151,7 @@ void TF_RecebimentoGadoDetalhe::reabrirRecebimento() {
         terminarTransacao(db, true);
     } catch (...) {
         terminarTransacao(db, false);
-        AjustarEstadoFechamento(false);
-        try {
-            reabrirRecebimentos();
-        } catch (const std::exception&) {
-            // The failure that got here is the one to show.
-        }
+        mostrarEstadoGravado(false);
         throw;
     }
     reabrirRecebimentos();
