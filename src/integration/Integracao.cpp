@@ -6,6 +6,8 @@
 #include "framework/Transaction.h"
 
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace zelta {
 
@@ -61,6 +63,13 @@ bool procedureExists(const QString& name) {
     return q.next();
 }
 
+// Savepoint commands cannot be prepared (PostgreSQL): they run as plain text.
+void savepointCommand(QSqlDatabase& db, const QString& command) {
+    QSqlQuery q(db);
+    if (!q.exec(command))
+        throw DatabaseError(q.lastError().text());
+}
+
 } // namespace
 
 bool ChamaRecursoProtheus(TRecursoIntegracaoProtheus Recurso, const QString& Id, int Operacao,
@@ -106,7 +115,7 @@ bool ChamaRecursoProtheus(TRecursoIntegracaoProtheus Recurso, const QString& Id,
             return false;
         }
         if (inTransaction(db)) {
-            Query(db).sql(QStringLiteral("SAVEPOINT ") + savepointName).exec();
+            savepointCommand(db, QStringLiteral("SAVEPOINT ") + savepointName);
             savepoint = true;
         }
         Query call(db);
@@ -123,12 +132,12 @@ bool ChamaRecursoProtheus(TRecursoIntegracaoProtheus Recurso, const QString& Id,
         }
         call.raw().finish();
         if (savepoint)
-            Query(db).sql(QStringLiteral("RELEASE SAVEPOINT ") + savepointName).exec();
+            savepointCommand(db, QStringLiteral("RELEASE SAVEPOINT ") + savepointName);
     } catch (const std::exception& e) {
         if (savepoint) {
             try {
-                Query(db).sql(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepointName).exec();
-                Query(db).sql(QStringLiteral("RELEASE SAVEPOINT ") + savepointName).exec();
+                savepointCommand(db, QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepointName);
+                savepointCommand(db, QStringLiteral("RELEASE SAVEPOINT ") + savepointName);
             } catch (const std::exception&) {
                 // The caller's transaction is gone; its own end reports that.
             }

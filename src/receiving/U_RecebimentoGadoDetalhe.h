@@ -194,7 +194,6 @@ private:
     // close and reopen
     void fecharRecebimento();
     void reabrirRecebimento();
-    integration::tCorvantaApi& clienteApiFechamento() const;
     QString idRecebimentoPrincipal() const;
     void reabrirRecebimentos();
     void mostrarEstadoGravado(bool Aberto) noexcept;

@@ -61,17 +61,6 @@ void TF_RecebimentoGadoDetalhe::B_FecharRecebimentoClick() {
         reabrirRecebimento();
 }
 
-integration::tCorvantaApi& TF_RecebimentoGadoDetalhe::clienteApiFechamento() const {
-    // A client that could not be created (a bad API address) stops the operation before
-    // anything is written.
-    if (!corvantaApi_)
-        throw Error(corvantaApiError_.isEmpty()
-                        ? QStringLiteral(
-                              "Porta de comunicação não detectada na url CorvantaAPI\" Por favor verifique")
-                        : corvantaApiError_);
-    return *corvantaApi_;
-}
-
 QString TF_RecebimentoGadoDetalhe::idRecebimentoPrincipal() const {
     if (!Q_Recebimento->active() || Q_Recebimento->isEmpty())
         return QString();
@@ -101,7 +90,8 @@ void TF_RecebimentoGadoDetalhe::fecharRecebimento() {
         reabrirRecebimentos();
         return;
     }
-    integration::tCorvantaApi& api = clienteApiFechamento();
+    // A client that could not be created (a bad API address) stops here, before any write.
+    integration::tCorvantaApi& api = ApiCorvanta();
     const double id = idOrdemCompra();
     const QString principal = idRecebimentoPrincipal();
 
@@ -133,7 +123,8 @@ void TF_RecebimentoGadoDetalhe::reabrirRecebimento() {
         reabrirRecebimentos();
         return;
     }
-    integration::tCorvantaApi& api = clienteApiFechamento();
+    // A client that could not be created (a bad API address) stops here, before any write.
+    integration::tCorvantaApi& api = ApiCorvanta();
     const double id = idOrdemCompra();
     const QString principal = idRecebimentoPrincipal();
     // A receiving that came from the API is refused before any transaction starts.
