@@ -247,18 +247,25 @@ void ReceivingSave(benchmark::State& state, bool postgres) {
         zelta::Dataset& w = *detalhe.Q_Pesagem;
         detalhe.Q_Parametro->setParam(QStringLiteral("codigo_empresa"), 1);
         detalhe.Q_Parametro->open();
-        r.setParam(QStringLiteral("ID_ORDEM_COMPRA"), double(benchOrder));
-        r.open();
         zelta::TF_DetailGrid5 entrada;
         entrada.MainTable = &r;
         const auto set = [&r](const char* field, const QVariant& value) {
             r.fieldByName(QString::fromUtf8(field)).setValue(value);
         };
         for (auto _ : state) {
+            // The clerk moves on to the next order of the day, as the entry reopens the
+            // receivings when it closes.
             state.PauseTiming();
+            ordens.next();
+            if (ordens.eof())
+                ordens.first();
+            const double ordem = ordens.fieldByName(QStringLiteral("Número Ordem Compra")).asFloat();
+            r.close();
+            r.setParam(QStringLiteral("ID_ORDEM_COMPRA"), ordem);
+            r.open();
             r.append();
             w.close();
-            w.setParam(QStringLiteral("ID_ORDEM_COMPRA_GADO"), double(benchOrder));
+            w.setParam(QStringLiteral("ID_ORDEM_COMPRA_GADO"), ordem);
             w.setParam(QStringLiteral("ID_PESAGEM_GADO"),
                        r.fieldByName(QStringLiteral("Código Pesagem Gado")).value());
             w.open();
@@ -278,7 +285,7 @@ void ReceivingSave(benchmark::State& state, bool postgres) {
             state.ResumeTiming();
             entrada.Grava();
         }
-        state.counters["receivings"] = r.recordCount();
+        state.counters["orders"] = ordens.recordCount();
     }
     delete zelta::DataModule_Library;
     zelta::DataModule_Library = nullptr;

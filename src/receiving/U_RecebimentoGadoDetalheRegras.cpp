@@ -11,6 +11,7 @@
 #include "U_RecebimentoGadoDetalhe.h"
 
 #include "UltimaConferenciaAssinatura.h"
+#include "core/DataModule.h"
 #include "core/Errors.h"
 #include "core/Query.h"
 #include "core/ServerRoutines.h"
@@ -19,10 +20,12 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QSqlDriver>
 #include <QWidget>
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 namespace zelta {
 
@@ -129,12 +132,39 @@ QString horasMinutos(double horas) {
     return horas < 0 && centesimos != 0 ? QStringLiteral("-") + texto : texto;
 }
 
-/// The active flag of an entity; an entity not found counts as inactive.
-bool entidadeInativa(const QVariant& idEntidade) {
-    return EntidadeAtiva(idEntidade.toDouble()) == 0;
-}
-
 } // namespace
+
+// --- the rules' statements ------------------------------------------------------------------
+// A save runs a dozen short lookups; each stays prepared on the library's connection, so a
+// lookup costs one round trip to a database server instead of three (prepare, run, free).
+// A new connection starts afresh; a statement that fails is prepared again the next time.
+
+struct TF_RecebimentoGadoDetalhe::ConsultasRegras {
+    const QSqlDriver* driver = nullptr;
+    std::map<QString, std::unique_ptr<Query>> consultas;
+};
+
+Query& TF_RecebimentoGadoDetalhe::consultaRegra(const QString& texto, const QVariantMap& valores) {
+    QSqlDatabase db = Data_Base();
+    if (!consultasRegras_ || consultasRegras_->driver != db.driver()) {
+        consultasRegras_ = std::make_shared<ConsultasRegras>();
+        consultasRegras_->driver = db.driver();
+    }
+    std::unique_ptr<Query>& query = consultasRegras_->consultas[texto];
+    if (!query) {
+        query = std::make_unique<Query>(db);
+        query->sql(texto);
+    }
+    try {
+        for (auto it = valores.cbegin(); it != valores.cend(); ++it)
+            query->bind(it.key(), it.value());
+        query->exec();
+    } catch (...) {
+        consultasRegras_->consultas.erase(texto);
+        throw;
+    }
+    return *query;
+}
 
 // --- defaults of a new receiving -------------------------------------------------------
 
@@ -217,7 +247,7 @@ void TF_RecebimentoGadoDetalhe::Q_PesagemAfterInsert() {
     try {
         if (parametro(*this, QStringLiteral("pesagem_recebimento")) != 0)
             p.fieldByName(QStringLiteral("ID_PESAGEM_GADO")).setValue(ProximoSequencial(seqPesagem));
-        else
+        else if (Q_Recebimento->active() && !Q_Recebimento->isEmpty())
             p.fieldByName(QStringLiteral("ID_PESAGEM_GADO"))
                 .setValue(Q_Recebimento->fieldByName(QStringLiteral("Código Pesagem Gado")).value());
         p.fieldByName(QStringLiteral("ID_ORDEM_COMPRA_GADO")).setValue(numeroOrdem(*this));
@@ -245,17 +275,14 @@ void TF_RecebimentoGadoDetalhe::Q_RecebimentoBeforePost() {
 
     // 1. The property belongs to the farmer.
     {
-        Query query;
-        query
-            .sql(QStringLiteral(
+        Query& query = consultaRegra(
+            QStringLiteral(
                 "Select /*PRG# 3411*/ p.id_propriedade_rural from zelta_pec.propriedade_rural p "
-                ",zelta_ven.entidade "
-                "e where p.id_entidade = e.id_entidade and e.codigo_entidade = :codigo_entidade and "
-                "p.id_propriedade_rural = :id_propriedade_rural"))
-            .bind(QStringLiteral("codigo_entidade"), numeroOuNulo(campo("Código Pecuarista").value()))
-            .bind(QStringLiteral("id_propriedade_rural"),
-                  numeroOuNulo(campo("Código Propriedade Rural").value()))
-            .exec();
+                ",zelta_ven.entidade e where p.id_entidade = e.id_entidade and e.codigo_entidade = "
+                ":codigo_entidade and p.id_propriedade_rural = :id_propriedade_rural"),
+            {{QStringLiteral("codigo_entidade"), numeroOuNulo(campo("Código Pecuarista").value())},
+             {QStringLiteral("id_propriedade_rural"),
+              numeroOuNulo(campo("Código Propriedade Rural").value())}});
         if (!query.next())
             recusaAtencao(QStringLiteral("A Propriedade Rural não é do Pecuarista Informado!"));
     }
@@ -284,32 +311,50 @@ void TF_RecebimentoGadoDetalhe::Q_RecebimentoBeforePost() {
 
     // 4. The city of the property.
     {
-        Query query;
-        query.sql(QStringLiteral("SELECT C.DESCRICAO"))
-            .add(QStringLiteral("  FROM ZELTA_PEC.PROPRIEDADE_RURAL PR"))
-            .add(QStringLiteral("  JOIN ZELTA_FIN.CEP CEP ON CEP.CEP = PR.CEP"))
-            .add(QStringLiteral("  JOIN ZELTA_FIN.CIDADE C ON C.ID_CIDADE = CEP.CODIGO_CIDADE"))
-            .add(QStringLiteral(" WHERE PR.ID_PROPRIEDADE_RURAL = :id_propriedade_rural"))
-            .bind(QStringLiteral("id_propriedade_rural"),
-                  numeroOuNulo(campo("Código Propriedade Rural").value()))
-            .exec();
+        Query& query = consultaRegra(
+            QStringLiteral(
+                "SELECT C.DESCRICAO FROM ZELTA_PEC.PROPRIEDADE_RURAL PR JOIN ZELTA_FIN.CEP CEP ON CEP.CEP = "
+                "PR.CEP JOIN ZELTA_FIN.CIDADE C ON C.ID_CIDADE = CEP.CODIGO_CIDADE WHERE "
+                "PR.ID_PROPRIEDADE_RURAL = :id_propriedade_rural"),
+            {{QStringLiteral("id_propriedade_rural"),
+              numeroOuNulo(campo("Código Propriedade Rural").value())}});
         campo("Cidade").setValue(query.next() ? query.value(0) : QVariant());
     }
 
     // 5. Travel time of a separate truck weighing (the entry shows it in its header).
     if (pesagemRecebimento != 0 && !semId(campo("Código Pesagem Gado").value())) {
-        Query query;
-        query
-            .sql(QStringLiteral(
-                "SELECT zelta_horas(zelta_diferenca_data_hora(DATA_CHEGADA, DATA_EMBARQUE)) HORAS"))
-            .add(QStringLiteral("  FROM ZELTA_PEC.PESAGEM_GADO"))
-            .add(QStringLiteral(" WHERE ID_PESAGEM_GADO = :id_pesagem_gado"))
-            .bind(QStringLiteral("id_pesagem_gado"), campo("Código Pesagem Gado").asFloat())
-            .exec();
+        Query& query = consultaRegra(
+            QStringLiteral(
+                "SELECT zelta_horas(zelta_diferenca_data_hora(DATA_CHEGADA, DATA_EMBARQUE)) HORAS FROM "
+                "ZELTA_PEC.PESAGEM_GADO WHERE ID_PESAGEM_GADO = :id_pesagem_gado"),
+            {{QStringLiteral("id_pesagem_gado"), campo("Código Pesagem Gado").asFloat()}});
         // A weighing without both times leaves the travel time typed by the clerk.
         if (query.next() && !query.value(0).isNull())
             campo("TEMPO_VIAGEM").setValue(horasMinutos(query.value(0).toDouble()));
     }
+
+    // The active flag of an entity, as EntidadeAtiva reads it (an entity not found counts as
+    // inactive).
+    const auto entidadeInativa = [this](const QVariant& idEntidade) {
+        Query& query = consultaRegra(
+            QStringLiteral(
+                " select ativa \n   from zelta_ven.entidade \n  where id_entidade = :id_entidade "),
+            {{QStringLiteral("id_entidade"), idEntidade.toDouble()}});
+        return !query.next() || query.value(0).toInt() == 0;
+    };
+    // The entity of a carrier or driver (as BuscaCampo reads it) with its active flag, in one
+    // lookup: {entity or Null, inactive}.
+    const auto entidadeDe = [this](const QString& tabela, const QString& chave, const QVariant& valor) {
+        Query& query = consultaRegra(
+            QStringLiteral("SELECT x.id_entidade, e.ativa FROM ") + tabela +
+                QStringLiteral(
+                    " x LEFT JOIN zelta_ven.entidade e ON e.id_entidade = x.id_entidade WHERE x.") +
+                chave + QStringLiteral(" = :valor"),
+            {{QStringLiteral("valor"), valor.isNull() ? QString() : valor.toString()}});
+        if (!query.next())
+            return std::pair{QVariant(), false};
+        return std::pair{query.value(0), query.value(1).toInt() == 0};
+    };
 
     // 6. The farmer is active.
     if (!semId(campo("ID_ENTIDADE_PROPRIETARIO").value()) &&
@@ -320,12 +365,12 @@ void TF_RecebimentoGadoDetalhe::Q_RecebimentoBeforePost() {
 
     // 7. The carrier is active; a carrier without entity is dropped.
     if (!vazio(campo("Razão Social").value()) && !vazio(campo("Transportadora").value())) {
-        const QVariant entidade =
-            BuscaCampo(QStringLiteral("zelta_ven.transportadora"), QStringLiteral("id_entidade"),
+        const auto [entidade, inativa] =
+            entidadeDe(QStringLiteral("zelta_ven.transportadora"),
                        QStringLiteral("sequencial_transportadora"), campo("Transportadora").value());
         if (semId(entidade))
             campo("Transportadora").clear();
-        else if (entidadeInativa(entidade))
+        else if (inativa)
             recusa(Messages::Kind::Error,
                    QStringLiteral("Atenção! Essa Transportadora encontra-se inativada no "
                                   "Sistema. Verificar o Cadastro de Entidades! "));
@@ -333,12 +378,12 @@ void TF_RecebimentoGadoDetalhe::Q_RecebimentoBeforePost() {
 
     // 8. The driver is active; an unknown driver code is dropped.
     if (!vazio(campo("CODIGO_MOTORISTA").value())) {
-        const QVariant entidade =
-            BuscaCampo(QStringLiteral("zelta_rh.funcionario"), QStringLiteral("id_entidade"),
-                       QStringLiteral("codigo_funcionario"), campo("CODIGO_MOTORISTA").value());
+        const auto [entidade, inativa] =
+            entidadeDe(QStringLiteral("zelta_rh.funcionario"), QStringLiteral("codigo_funcionario"),
+                       campo("CODIGO_MOTORISTA").value());
         if (semId(entidade))
             campo("CODIGO_MOTORISTA").clear();
-        else if (entidadeInativa(entidade))
+        else if (inativa)
             recusa(Messages::Kind::Error,
                    QStringLiteral("Atenção! Esse Motorista encontra-se inativado no Sistema. "
                                   "Verificar o Cadastro de Entidades! "));
@@ -378,19 +423,16 @@ void TF_RecebimentoGadoDetalhe::Q_RecebimentoBeforePost() {
         // 9.3 The order records its actual supplier (inside the saving transaction: a later
         //     refusal rolls it back).  Later receivings of the order default to it.
         if (semId(ordem(*this, QStringLiteral("ID_PROPRIEDADE_RURAL_RECEB")))) {
-            Query query;
-            query
-                .sql(QStringLiteral("update zelta_pec.ordem_compra_gado set id_propriedade_rural_receb = "
-                                    ":id_propriedade_rural_receb "
-                                    ",id_entidade_proprietario_receb = :id_entidade_proprietario_receb where "
-                                    "id_ordem_compra_gado "
-                                    "= :id_ordem_compra_gado"))
-                .bind(QStringLiteral("id_propriedade_rural_receb"),
-                      numeroOuNulo(campo("Código Propriedade Rural").value()))
-                .bind(QStringLiteral("id_entidade_proprietario_receb"),
-                      numeroOuNulo(campo("ID_ENTIDADE_PROPRIETARIO").value()))
-                .bind(QStringLiteral("id_ordem_compra_gado"), numeroOuNulo(campo("Número Ordem").value()))
-                .exec();
+            consultaRegra(
+                QStringLiteral(
+                    "update zelta_pec.ordem_compra_gado set id_propriedade_rural_receb = "
+                    ":id_propriedade_rural_receb ,id_entidade_proprietario_receb = "
+                    ":id_entidade_proprietario_receb where id_ordem_compra_gado = :id_ordem_compra_gado"),
+                {{QStringLiteral("id_propriedade_rural_receb"),
+                  numeroOuNulo(campo("Código Propriedade Rural").value())},
+                 {QStringLiteral("id_entidade_proprietario_receb"),
+                  numeroOuNulo(campo("ID_ENTIDADE_PROPRIETARIO").value())},
+                 {QStringLiteral("id_ordem_compra_gado"), numeroOuNulo(campo("Número Ordem").value())}});
         }
     }
 
@@ -430,16 +472,13 @@ bool TF_RecebimentoGadoDetalhe::ValidarVeiculo(Dataset& recebimento) {
     // 1. The registered vehicle of the plate, compared as stored.
     bool ativo = false;
     if ((!vazio(placa.value()) || !vazio(ufPlaca.value())) && recebimento.editing()) {
-        Query query;
-        query
-            .sql(QStringLiteral("select eq.codigo_equipamento ,eq.carimbo_recepcao ,eq.ativo_inativo "
-                                ",t.codigo_tipo ,t.descricao "
-                                "from zelta_fro.equipamento eq ,zelta_fro.tipo_frota t where eq.codigo_tipo "
-                                "= t.codigo_tipo and "
-                                "eq.numero_placa = :numero_placa and eq.uf_placa = :uf_placa"))
-            .bind(QStringLiteral("numero_placa"), placa.asString())
-            .bind(QStringLiteral("uf_placa"), ufPlaca.asString())
-            .exec();
+        Query& query = consultaRegra(
+            QStringLiteral(
+                "select eq.codigo_equipamento ,eq.carimbo_recepcao ,eq.ativo_inativo ,t.codigo_tipo "
+                ",t.descricao from zelta_fro.equipamento eq ,zelta_fro.tipo_frota t where eq.codigo_tipo "
+                "= t.codigo_tipo and eq.numero_placa = :numero_placa and eq.uf_placa = :uf_placa"),
+            {{QStringLiteral("numero_placa"), placa.asString()},
+             {QStringLiteral("uf_placa"), ufPlaca.asString()}});
         if (query.next()) {
             carimbo.setValue(query.value(QStringLiteral("carimbo_recepcao")));
             equipamento.setValue(query.value(QStringLiteral("codigo_equipamento")));

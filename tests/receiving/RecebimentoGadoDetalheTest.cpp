@@ -286,6 +286,7 @@ protected:
             acao(d);
             d.B_Sair->click();
         });
+        EXPECT_EQ(lista->B_Altera->text(), QStringLiteral("&Detalhe"));
         lista->B_Altera->click();
         EXPECT_TRUE(ran);
         EXPECT_FALSE(d.isVisible());

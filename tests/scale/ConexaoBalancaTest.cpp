@@ -430,3 +430,72 @@ TEST(ConexaoBalanca, PortSettingsOfTwoUsersAreKeptApart) {
                                                QFileDevice::WriteGroup | QFileDevice::WriteOther),
               QFileDevice::Permissions());
 }
+
+TEST(ConexaoBalanca, PortSetupStoresTheChosenSettingsOrReappliesTheStations) {
+    const struct {
+        bool reapplyStation; // the truck weighing dialog
+        speed_t line;
+        bool stored;
+    } cases[] = {{false, B4800, true}, {true, B19200, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reapplyStation ? "dialog" : "entry");
+        ScriptedMessages::Guard messages;
+        PrivateTempFolder temp;
+        sim::PseudoTerminal pty;
+        TParametrizacaoPeriferico p = liderOn(pty.slavePath());
+        p.BitsSegundos = 19200;
+        ConexaoBalanca conexao(p, TelaPesagem::Caminhao);
+        ASSERT_TRUE(conexao.abrir());
+        QFile::remove(PastaTemporaria() + u"PORT.INI"_s);
+        conexao.reconfigurarPorta([](QSerialPort& port) { port.setBaudRate(4800); }, c.reapplyStation);
+        EXPECT_TRUE(conexao.lendo());
+        EXPECT_TRUE(conexao.portaSerial().isOpen());
+        const termios line = lineSettings(pty);
+        EXPECT_EQ(cfgetispeed(&line), c.line);
+        EXPECT_EQ(QFile::exists(PastaTemporaria() + u"PORT.INI"_s), c.stored);
+        pty.write(lider(3100, true));
+        EXPECT_TRUE(waitFor([&] { return conexao.Numero() == 3100; }));
+        EXPECT_TRUE(messages->shown.isEmpty());
+    }
+}
+
+TEST(ConexaoBalanca, TestScreenShowsTheSimulatorsTruckSettling) {
+    for (const bool overTcp : {false, true}) {
+        SCOPED_TRACE(overTcp ? "TCP" : "pseudo-terminal");
+        ScriptedMessages::Guard messages;
+        PrivateTempFolder temp;
+        sim::SimulatorSettings settings;
+        settings.protocol = sim::Protocol::Toledo;
+        settings.profile = sim::WeightProfile::truck(32000, 2);
+        settings.framesPerSecond = 50;
+        sim::YardScaleSimulator scale(settings);
+        ASSERT_TRUE(overTcp ? scale.listenTcp() : scale.openPseudoTerminal());
+        scale.start();
+        TParametrizacaoPeriferico p =
+            overTcp ? liderOnTcp(scale.tcpPort()) : liderOn(scale.pseudoTerminalPath());
+        readProtocol(p, sim::Protocol::Toledo);
+        ConexaoBalanca conexao(p, TelaPesagem::Caminhao);
+        TestScreen screen(conexao);
+        screen.resize(240, 80);
+        ASSERT_TRUE(conexao.abrir());
+        // What the clerk sees the moment the truck settles after driving on.
+        bool sawMoving = false;
+        QString settledText, settledStyle;
+        QObject::connect(&conexao, &ConexaoBalanca::pesoExibido, &screen, [&](const QString&, bool stable) {
+            if (!stable)
+                sawMoving = true;
+            else if (sawMoving && settledText.isEmpty()) {
+                settledText = screen.display.text();
+                settledStyle = screen.display.styleSheet();
+                if (!qEnvironmentVariableIsEmpty("ZELTA_SCREENSHOTS"))
+                    screen.grab().save(qEnvironmentVariable("ZELTA_SCREENSHOTS") +
+                                       (overTcp ? u"/tcp.png"_s : u"/pty.png"_s));
+            }
+        });
+        ASSERT_TRUE(waitFor([&] { return !settledText.isEmpty(); }, 8000));
+        EXPECT_EQ(settledText, u"32.000"_s);
+        EXPECT_EQ(settledStyle, u"color: green"_s);
+        EXPECT_EQ(conexao.Numero(), 32000);
+        EXPECT_TRUE(messages->shown.isEmpty());
+    }
+}
