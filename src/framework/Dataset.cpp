@@ -270,6 +270,8 @@ void Dataset::buildFields(const Query& query) {
             if (field->kind_ == FieldKind::Integer)
                 field->kind_ = FieldKind::Float;
         }
+        if (!field->scaleDeclared_)
+            field->scale_ = query.columnScale(c);
         if (fresh) {
             for (const FieldDef& def : definitions_) {
                 if (foldFieldName(def.name) == key) {
@@ -283,6 +285,10 @@ void Dataset::buildFields(const Query& query) {
                         field->editMask_ = def.editMask;
                     if (!def.displayLabel.isEmpty())
                         field->displayLabel_ = def.displayLabel;
+                    if (def.scale >= 0) {
+                        field->scale_ = def.scale;
+                        field->scaleDeclared_ = true;
+                    }
                 }
             }
         }
@@ -542,7 +548,7 @@ void Dataset::setCurrentValue(Field& field, const QVariant& value) {
         throw Error(QStringLiteral("%1 não está em modo de edição ou inserção").arg(displayName()));
     if (field.readOnly_)
         throw Error(QStringLiteral("O campo '%1' não pode ser modificado").arg(field.name_));
-    const QVariant converted = Field::convert(value, field.kind_, field.name_);
+    const QVariant converted = Field::convert(value, field.kind_, field.name_, field.scale_);
     if (field.onValidate)
         field.onValidate(field, converted);
     QVariant& slot = buffer_[field.index_];
