@@ -837,7 +837,7 @@ void seedDetailStates(Seeder& s, const QDate& today, qlonglong linha, const std:
                                             {"peso_liquido", bruto - tara},
                                             {"balanceiro", clerk},
                                             {"quantidade_bovino", boi + vaca},
-                                            {"placa_caminhao", QStringLiteral("HQK4B21")},
+                                            {"placa_caminhao", QStringLiteral("HQK 4B21")},
                                             {"uf_placa", QStringLiteral("MS")},
                                             {"km_rodado", 96},
                                             {"motorista", QStringLiteral("Valdir Rodrigues")},
@@ -861,7 +861,7 @@ void seedDetailStates(Seeder& s, const QDate& today, qlonglong linha, const std:
                                                 {"motorista", QStringLiteral("Valdir Rodrigues")},
                                                 {"km_recebimento", 96},
                                                 {"km_negociado", 96},
-                                                {"placa_caminhao", QStringLiteral("HQK4B21")},
+                                                {"placa_caminhao", QStringLiteral("HQK 4B21")},
                                                 {"uf_placa", QStringLiteral("MS")},
                                                 {"minuta", QStringLiteral("MN-%1").arg(recebimento)}});
         const qlonglong lote = s.next("zelta_pec.sq_lote_abate");
