@@ -53,7 +53,9 @@ PGconn* postgresHandle(const QSqlDatabase& db) {
     if (!db.isValid() || !db.driver())
         return nullptr;
     const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0)
+    // The driver's metatype may carry the typedef's name or the struct's.
+    const QByteArray type = QByteArray(handle.isValid() ? handle.typeName() : "").replace(' ', "");
+    if (type == "PGconn*" || type == "pg_conn*")
         return *static_cast<PGconn* const*>(handle.data());
     return nullptr;
 }
@@ -85,7 +87,11 @@ bool inTransaction(const QSqlDatabase& db) {
         return sqlite3_get_autocommit(handle) == 0;
     if (PGconn* conn = postgresHandle(db)) {
         const PGTransactionStatusType status = PQtransactionStatus(conn);
-        return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+        if (status == PQTRANS_INTRANS || status == PQTRANS_INERROR)
+            return true;
+        if (status == PQTRANS_IDLE)
+            return false;
+        // A result still being read (ACTIVE) hides the state: what the module began counts.
     }
     return sessions().value(db.connectionName()).started;
 }

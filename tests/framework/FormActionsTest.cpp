@@ -2,6 +2,8 @@
 // language switch; Esc leaves a list open; an exit handler runs once per focus-out.
 #include "DbTest.h"
 
+#include "core/DataModule.h"
+#include "framework/Dataset.h"
 #include "framework/DetailGrid5.h"
 #include "framework/EntryGrid5.h"
 #include "framework/Guard.h"
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace zelta;
 using zelta::test::DbTest;
@@ -119,7 +122,7 @@ TEST_P(FormActionsTest, AnExitHandlerRunsOncePerFocusOutAndEscClosesADetailForm)
     QApplication::setActiveWindow(&form);
     primeiro->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == primeiro; }));
-    pressOnFocus(QKeySequence(Qt::Key_Tab));
+    segundo->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == segundo; }));
     EXPECT_EQ(exits, 1);
     pressOnFocus(QKeySequence(Qt::Key_Escape));

@@ -13,6 +13,7 @@
 using zelta::Abort;
 using zelta::DatabaseError;
 using zelta::Dataset;
+using zelta::Query;
 using zelta::SaveTransaction;
 using zelta::UpdateSql;
 using zelta::test::DbTest;
