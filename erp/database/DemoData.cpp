@@ -294,10 +294,13 @@ void seedPlant(QSqlDatabase& db) {
         const qlonglong id = entity(QString::fromUtf8(p.nome), QString(), cpf, 1, p.ativa);
         const qlonglong pecuarista = s.next("zelta_pec.sq_pecuarista");
         const bool cnpj = cpf.size() > 14;
+        // The farmer's fiscal documents as digits: the NF-e access key carries them so.
+        QString digitos = cpf;
+        digitos.remove(QLatin1Char('.')).remove(QLatin1Char('-')).remove(QLatin1Char('/'));
         s.insert("zelta_pec.pecuarista", {{"id_pecuarista", pecuarista},
                                           {"id_entidade", id},
-                                          {"cpf_cnpj", cpf},
-                                          {"cnpj", cnpj ? QVariant(cpf) : null},
+                                          {"cpf_cnpj", digitos},
+                                          {"cnpj", cnpj ? QVariant(digitos) : null},
                                           {"possui_cnpj", cnpj ? 1 : 0},
                                           {"utiliza_cnpj_sefaz", cnpj ? 1 : 0}});
         s.insert("zelta_pec.pecuarista_assinatura",

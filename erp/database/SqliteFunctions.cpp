@@ -320,6 +320,7 @@ int registerFunctions(sqlite3* db) {
         registerReceivingFunctions,
         registerScaleFunctions,
         registerIntegrationFunctions,
+        registerUserFunctions,
         registerUnicodeFunctions,
     };
     for (const Group group : groups) {

@@ -251,10 +251,11 @@ void TF_DetailGrid5::Altera() {
 }
 
 void TF_DetailGrid5::setOnExit(QWidget* edit, std::function<void()> handler) {
-    // The form sees its edits' focus changes through the application-wide filter it holds
-    // while shown (key preview); a filter on the edit too would run the handler twice.
-    if (!exitHandlers_.contains(edit))
+    // The form sees every focus change of its edits through the application-wide filter it
+    // installs while shown; a filter of the edit's own would run the handler twice.
+    if (!exitHandlers_.contains(edit)) {
         connect(edit, &QObject::destroyed, this, [this, edit] { exitHandlers_.remove(edit); });
+    }
     exitHandlers_.insert(edit, std::move(handler));
 }
 

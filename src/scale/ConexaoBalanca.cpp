@@ -6,6 +6,10 @@
 
 #include <QPointer>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 using namespace Qt::StringLiterals;
 
 namespace zelta {
@@ -39,6 +43,22 @@ QString nomeDispositivo(const QSerialPort& porta, const QString& pedido) {
     QSerialPort igual;
     igual.setPortName(DispositivoPortaSerial(pedido));
     return igual.portName() == porta.portName() ? pedido : porta.portName();
+}
+
+// A network scale whose cable is pulled sends nothing more, not even a close: the
+// connection would look alive for hours.  Keep-alive probes every few seconds find a
+// peer that no longer answers (a scale that is on but idle still answers them).
+void manterVivo(QTcpSocket& socket) {
+    socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+#if defined(TCP_KEEPIDLE) && defined(TCP_KEEPINTVL) && defined(TCP_KEEPCNT)
+    const qintptr fd = socket.socketDescriptor();
+    if (fd < 0)
+        return;
+    const int idle = 5, interval = 2, count = 3; // about 11 s to notice
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+#endif
 }
 
 } // namespace
@@ -109,6 +129,7 @@ ConexaoBalanca::ConexaoBalanca(const TParametrizacaoPeriferico& parametro, TelaP
             novaTentativa_.stop();
             avisouAusencia_ = false;
             socket_.readAll(); // what queued before this moment is stale
+            manterVivo(socket_);
             setEstado(EstadoConexaoBalanca::Lendo);
         }
     });
@@ -203,6 +224,7 @@ bool ConexaoBalanca::abrir() {
         AbrirPortaPeriferico(&socket_, parametro_);
         if (VerificarConexaoBalancaIP(socket_)) {
             socket_.readAll();
+            manterVivo(socket_);
             setEstado(EstadoConexaoBalanca::Lendo);
             return true;
         }

@@ -33,9 +33,11 @@
 //   ...
 //   lote.fechar();           // gives the port back: the entry reads again, its Numero is 0
 //
-// A scale that goes away (serial device removed, TCP peer gone) is told once with the
-// port messages, Numero is kept, and the connection retries every IntervaloNovaTentativa
-// milliseconds (a timer, no busy loop) until the port opens again; reading then resumes.
+// A scale that goes away (serial device removed, TCP peer closed, or a network scale
+// that stops answering keep-alive probes: about 11 s after its cable is pulled) is told
+// once with the port messages, Numero is kept, and the connection retries every
+// IntervaloNovaTentativa milliseconds (a timer, no busy loop) until the port opens
+// again; reading then resumes.
 //
 // All of it runs on the UI thread.  Slots run through the guard: nothing thrown reaches
 // the event loop.

@@ -493,7 +493,7 @@ TEST_P(RecebimentoGadoDetalheTest, ReceivingKeysOnTheFocusedGrid) {
 // destination does not demand the check.
 TEST_P(RecebimentoGadoDetalheTest, DefaultDocumentationCheckFollowsTheDestination) {
     gravarDialogos();
-    restaurarDialogosDetalhe();
+    dialogosDetalhe().conferenciaDocumentacao = conferenciaDocumentacaoPadrao;
     dialogosDetalhe().recebimento = [this](TF_RecebimentoGadoDetalhe&) {
         return std::make_unique<DialogoGravador>(registro, QStringLiteral("recebimento"));
     };
