@@ -826,6 +826,14 @@ void Dataset::applyUpdates() {
     };
     try {
         for (const RowPtr& row : pending_) {
+            if (row->applied != 0 && !detail::appliedInOpenTransaction(db, row->applied)) {
+                // Applied in a transaction that ended where the module did not see it.
+                if (row->status == RowStatus::Deleted && row->original.isEmpty())
+                    continue;
+                row->applied = 0;
+                row->appliedValues.clear();
+                row->changedSinceApplied = false;
+            }
             if (row->applied != 0 && !row->changedSinceApplied)
                 continue; // already in the open transaction
             applyRow(*row);

@@ -11,6 +11,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace zelta {
@@ -192,6 +193,14 @@ namespace detail {
 
 void enlist(const QSqlDatabase& db, AppliedRows rows) {
     session(db).enlisted.push_back({rows.owner, rows.stamp, std::move(rows.written), std::move(rows.undone)});
+}
+
+bool appliedInOpenTransaction(const QSqlDatabase& db, quint64 stamp) {
+    const auto it = sessions().constFind(db.connectionName());
+    if (it == sessions().cend() || !it->started || !inTransaction(db))
+        return false;
+    return std::any_of(it->enlisted.cbegin(), it->enlisted.cend(),
+                       [stamp](const Enlisted& e) { return e.stamp == stamp; });
 }
 
 quint64 nextStamp() {

@@ -81,6 +81,9 @@ struct AppliedRows {
 void enlist(const QSqlDatabase& db, AppliedRows rows);
 /// A new stamp for one applyUpdates() call.
 quint64 nextStamp();
+/// True when the rows of `stamp` were applied in the transaction open now, one the module
+/// began (a transaction begun or ended by hand elsewhere is not followed).
+bool appliedInOpenTransaction(const QSqlDatabase& db, quint64 stamp);
 } // namespace detail
 
 } // namespace zelta
