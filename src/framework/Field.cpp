@@ -260,7 +260,7 @@ QVariant Field::convert(const QVariant& value, FieldKind kind, const QString& fi
             if (!d)
                 invalid(typed, "um número", fieldName);
             if (scale >= 0 && !d->fitsScale(scale))
-                throw Error(QStringLiteral("'%1' tem mais casas decimais que as %2 do campo '%3'")
+                throw Error(QStringLiteral("'%1' tem mais casas decimais que as %2 do campo \"%3\"")
                                 .arg(typed.trimmed())
                                 .arg(scale)
                                 .arg(fieldName));

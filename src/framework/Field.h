@@ -98,7 +98,7 @@ public:
     /// Converts to the field's kind: text for a number or date field is parsed (dd/MM/yyyy or
     /// ISO dates, ',' or '.' as decimal point, "1.234,56"); an empty text is Null.  Throws Error
     /// when the text is not a valid value of the kind, or when typed text has more decimals
-    /// than the field's scale ("'1,234' tem mais casas decimais que as 2 do campo 'Valor'").
+    /// than the field's scale ("'1,234' tem mais casas decimais que as 2 do campo \"Valor\"").
     /// Numbers (double, Decimal) are rounded half up to the scale.
     void setValue(const QVariant& value);
     void setAsString(const QString& text) { setValue(text); }

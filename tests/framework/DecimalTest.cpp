@@ -226,7 +226,7 @@ TEST_P(DecimalDbTest, DatasetWritesNumbersRoundedToTheColumnScale) {
         q.fieldByName(QStringLiteral("VALOR")).setValue(QStringLiteral("1,234"));
         ADD_FAILURE() << "three decimals accepted in a two-decimal column";
     } catch (const Error& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("'valor'"), Qt::CaseInsensitive))
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\"valor\""), Qt::CaseInsensitive))
             << e.message().toStdString();
     }
     q.cancel();
