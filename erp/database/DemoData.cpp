@@ -91,7 +91,9 @@ struct Farmer {
 
 namespace {
 void seedPlant(QSqlDatabase& db);
-}
+void seedDetailStates(Seeder& s, const QDate& today, qlonglong linha, const std::vector<Farmer>& farmers,
+                      const QString& clerk);
+} // namespace
 
 // In one transaction: all of the plant or nothing (and far quicker on SQLite).
 void seedDemoData(QSqlDatabase& db) {
@@ -690,6 +692,8 @@ void seedPlant(QSqlDatabase& db) {
         }
     }
 
+    seedDetailStates(s, today, linha[0], farmers, clerk);
+
     // The scale station of this computer for both companies: a TCP indicator on the
     // local simulator (tools/), frames STX ... ETX with the weight at position 2.
     s.insert("zelta_pcp.balanca", {{"id_balanca", 1},
@@ -770,6 +774,131 @@ void seedPlant(QSqlDatabase& db) {
               {"nome_recurso", QStringLiteral("RecebimentoAnimais")},
               {"stored_procedure", QStringLiteral("recebimento-animais")},
               {"resolve_automatico", 0}});
+}
+
+// Two more orders of tomorrow on the first line, for the states of the order detail: one
+// whose farmer's settlement is already closed (the detail is read-only but for the
+// invoices), one whose slaughter lot is already closed (no receiving may be added or
+// removed).  Each has one weighed, open load.
+void seedDetailStates(Seeder& s, const QDate& today, qlonglong linha, const std::vector<Farmer>& farmers,
+                      const QString& clerk) {
+    const QDate abate = today.addDays(1);
+    const struct {
+        int farmer;
+        int boi;
+        int vaca;
+        const char* observacao;
+        bool acertoEncerrado;
+    } orders[] = {{2, 10, 10, "Acerto do pecuarista já encerrado.", true},
+                  {3, 12, 0, "Lote de abate já fechado.", false}};
+    for (const auto& o : orders) {
+        const Farmer& f = farmers[size_t(o.farmer)];
+        const qlonglong ordem = s.next("zelta_pec.sq_ordem_compra_gado");
+        s.insert("zelta_pec.ordem_compra_gado",
+                 {{"id_ordem_compra_gado", ordem},
+                  {"codigo_empresa", 1},
+                  {"id_linha_producao", linha},
+                  {"data_compra", day(today.addDays(-5))},
+                  {"data_abate", day(abate)},
+                  {"situacao", QStringLiteral("FE")},
+                  {"id_entidade_proprietario", f.entidade},
+                  {"id_propriedade_rural", f.propriedade},
+                  {"usuario", QStringLiteral("COMPRADOR")},
+                  {"valor_total", o.boi * 3150.0 + o.vaca * 2680.0},
+                  {"sequencial_transportadora", 1},
+                  {"pesar_balanca", 1},
+                  {"id_destino_abate", 1},
+                  {"observacao_recebimento", QString::fromUtf8(o.observacao)}});
+        const int boi = o.boi / 2;
+        const int vaca = o.vaca / 2;
+        const struct {
+            int especie;
+            int quantidade;
+            int recebida;
+        } itens[] = {{1, o.boi, boi}, {2, o.vaca, vaca}};
+        for (const auto& item : itens)
+            if (item.quantidade > 0)
+                s.insert("zelta_pec.item_ordem_compra_gado",
+                         {{"id_item_ordem_compra_gado", s.next("zelta_pec.sq_item_ordem_compra_gado")},
+                          {"id_ordem_compra_gado", ordem},
+                          {"id_especie_gado", item.especie},
+                          {"id_raca", 1},
+                          {"quantidade", item.quantidade}});
+        const qlonglong pesagem = s.next("zelta_pec.sq_pesagem_gado");
+        const double tara = 16900;
+        const double bruto = tara + boi * 515.0 + vaca * 425.0;
+        s.insert("zelta_pec.pesagem_gado", {{"id_pesagem_gado", pesagem},
+                                            {"id_ordem_compra_gado", ordem},
+                                            {"data", day(today)},
+                                            {"peso_bruto", bruto},
+                                            {"data_peso_bruto", at(today, 9, 10)},
+                                            {"tara", tara},
+                                            {"data_tara", at(today, 10, 5)},
+                                            {"peso_liquido", bruto - tara},
+                                            {"balanceiro", clerk},
+                                            {"quantidade_bovino", boi + vaca},
+                                            {"placa_caminhao", QStringLiteral("HQK4B21")},
+                                            {"uf_placa", QStringLiteral("MS")},
+                                            {"km_rodado", 96},
+                                            {"motorista", QStringLiteral("Valdir Rodrigues")},
+                                            {"data_embarque", at(today, 4, 0)},
+                                            {"data_chegada", at(today, 9, 0)},
+                                            {"id_propriedade_rural", f.propriedade}});
+        const qlonglong recebimento = s.next("zelta_pec.sq_recebimento_gado");
+        s.insert("zelta_pec.recebimento_gado", {{"id_recebimento_gado", recebimento},
+                                                {"id_ordem_compra_gado", ordem},
+                                                {"conferente", clerk},
+                                                {"data_emissao", day(abate)},
+                                                {"id_propriedade_rural", f.propriedade},
+                                                {"id_entidade_proprietario", f.entidade},
+                                                {"id_pesagem_gado", pesagem},
+                                                {"tempo_viagem", QStringLiteral("05:00")},
+                                                {"meio_transporte", QStringLiteral("CA")},
+                                                {"pecuarista_principal", 0},
+                                                {"sequencial_transportadora", 1},
+                                                {"data_embarque", at(today, 4, 0)},
+                                                {"data_chegada", at(today, 9, 0)},
+                                                {"motorista", QStringLiteral("Valdir Rodrigues")},
+                                                {"km_recebimento", 96},
+                                                {"km_negociado", 96},
+                                                {"placa_caminhao", QStringLiteral("HQK4B21")},
+                                                {"uf_placa", QStringLiteral("MS")},
+                                                {"minuta", QStringLiteral("MN-%1").arg(recebimento)}});
+        const qlonglong lote = s.next("zelta_pec.sq_lote_abate");
+        s.insert("zelta_pec.lote_abate",
+                 {{"id_lote_abate", lote},
+                  {"id_ordem_compra_gado", ordem},
+                  {"data", day(abate)},
+                  {"situacao_lote", QStringLiteral("C")},
+                  {"id_destino_abate", 1},
+                  {"data_fechamento", o.acertoEncerrado ? null : at(today, 10, 30)},
+                  {"usuario_fechamento", o.acertoEncerrado ? null : QVariant(clerk)}});
+        int curral = 20;
+        for (const auto& item : itens) {
+            if (item.recebida == 0)
+                continue;
+            const qlonglong id = s.next("zelta_pec.sq_item_recebimento_gado");
+            s.insert("zelta_pec.item_recebimento_gado", {{"id_item_recebimento_gado", id},
+                                                         {"id_recebimento_gado", recebimento},
+                                                         {"id_especie_gado", item.especie},
+                                                         {"id_raca", 1},
+                                                         {"quantidade", item.recebida}});
+            s.insert("zelta_pec.lote_abate_curral",
+                     {{"id_lote_abate_curral", s.next("zelta_pec.sq_lote_abate_curral")},
+                      {"id_item_recebimento_gado", id},
+                      {"id_lote_abate", lote},
+                      {"numero_curral", curral++},
+                      {"quantidade", item.recebida},
+                      {"situacao", QStringLiteral("C")}});
+        }
+        if (o.acertoEncerrado)
+            s.insert("zelta_pec.acerto", {{"id_acerto", s.next("zelta_pec.sq_acerto")},
+                                          {"id_ordem_compra_gado", ordem},
+                                          {"data_acerto", day(today)},
+                                          {"encerrado", 1},
+                                          {"cancelado", 0},
+                                          {"valor_total", boi * 3150.0 + vaca * 2680.0}});
+    }
 }
 
 } // namespace

@@ -1,15 +1,32 @@
 #include "DialogosDetalhe.h"
 
 #include "U_RecebimentoGadoDetalhe.h"
+#include "core/Query.h"
 #include "invoices/INotaFiscalProdutor.h"
 
 namespace zelta {
 
 namespace {
 
+// Until the documentation check is plugged in: a new receiving is allowed exactly when the
+// order's slaughter destination does not demand the check.
+bool conferenciaPadrao(TF_RecebimentoGadoDetalhe&, double idOrdemCompra) {
+    Query query;
+    query
+        .sql(QStringLiteral("SELECT d.exige_conferencia_assinatura FROM zelta_pec.ordem_compra_gado o JOIN "
+                            "zelta_pec.destino_abate d ON d.id_destino_abate = o.id_destino_abate WHERE "
+                            "o.id_ordem_compra_gado = :id_ordem_compra_gado"))
+        .bind(QStringLiteral("id_ordem_compra_gado"), idOrdemCompra)
+        .exec();
+    return !query.next() || query.value(0).toInt() != 1;
+}
+
 DialogosDetalhe padrao() {
     DialogosDetalhe d;
-    d.notaFiscalProdutor = [](TF_RecebimentoGadoDetalhe& detalhe) { return criarNotaFiscalProdutor(&detalhe); };
+    d.conferenciaDocumentacao = conferenciaPadrao;
+    d.notaFiscalProdutor = [](TF_RecebimentoGadoDetalhe& detalhe) {
+        return criarNotaFiscalProdutor(&detalhe);
+    };
     preencherDialogoPesagem(d);
     preencherDialogoRecebimento(d);
     preencherConferenciaDocumentacao(d);
@@ -23,8 +40,12 @@ DialogosDetalhe& tabela() {
 
 } // namespace
 
-DialogosDetalhe& dialogosDetalhe() { return tabela(); }
+DialogosDetalhe& dialogosDetalhe() {
+    return tabela();
+}
 
-void restaurarDialogosDetalhe() { tabela() = padrao(); }
+void restaurarDialogosDetalhe() {
+    tabela() = padrao();
+}
 
 } // namespace zelta

@@ -6,6 +6,20 @@
 // restaurarDialogosDetalhe().
 //
 // An empty entry (or a factory that returns nullptr) makes the detail's button do nothing.
+// The documentation check's default answers true exactly when the order's slaughter
+// destination does not demand the check (exige_conferencia_assinatura <> 1).
+//
+// How the detail uses each entry:
+//   pesagem             b_IncluiPesagem / b_AlteraPesagem (and DBGrid1) / b_ExcluiPesagem:
+//                       NovoRegistro / AlteraRegistro / ExcluiRegistro(Q_Pesagem, true); then
+//                       Q_Pesagem is re-read keeping the row, and the totals reopened.
+//   recebimento         SpeedButton5 (after the documentation check) / SpeedButton6 /
+//                       SpeedButton7: the same on Q_Recebimento.
+//   notaFiscalProdutor  SpeedButton11 / SpeedButton1 (and DBGrid2) / SpeedButton13: the
+//                       setters (company, order, farmer, property, UF, receiving's date) on
+//                       every path, then SetId_Recebimento_Gado(0) + NovoRegistro, or
+//                       SetId_Nota_Fiscal_Produtor + its Q_NotaFiscal reopened on
+//                       ID_NOTA_FISCAL_PRODUTOR + AlteraRegistro / ExcluiRegistro.
 
 #include <QVariant>
 
@@ -31,7 +45,8 @@ struct DialogosDetalhe {
     std::function<bool(TF_RecebimentoGadoDetalhe& detalhe, double idOrdemCompra)> conferenciaDocumentacao;
 
     /// The producer-invoice form (created per use, owner the detail).
-    std::function<std::unique_ptr<INotaFiscalProdutor>(TF_RecebimentoGadoDetalhe& detalhe)> notaFiscalProdutor;
+    std::function<std::unique_ptr<INotaFiscalProdutor>(TF_RecebimentoGadoDetalhe& detalhe)>
+        notaFiscalProdutor;
 };
 
 /// The table the detail uses (filled with the defaults on first use).
@@ -40,8 +55,8 @@ DialogosDetalhe& dialogosDetalhe();
 void restaurarDialogosDetalhe();
 
 // Filled in by the file of each dialog.
-void preencherDialogoPesagem(DialogosDetalhe& dialogos);         // U_RecebimentoGadoDetalhePesagem.cpp
-void preencherDialogoRecebimento(DialogosDetalhe& dialogos);     // U_RecebimentoGadoDetalheRecebimento.cpp
+void preencherDialogoPesagem(DialogosDetalhe& dialogos);          // U_RecebimentoGadoDetalhePesagem.cpp
+void preencherDialogoRecebimento(DialogosDetalhe& dialogos);      // U_RecebimentoGadoDetalheRecebimento.cpp
 void preencherConferenciaDocumentacao(DialogosDetalhe& dialogos); // U_RecebimentoConferenciaDocumentacao.cpp
 
 } // namespace zelta

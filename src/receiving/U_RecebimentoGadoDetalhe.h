@@ -14,12 +14,16 @@
 
 #include "framework/DetailGrid5.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
 
+class QAction;
 class QLabel;
+class QMenu;
 class QTabWidget;
 class QTableView;
 class QToolButton;
@@ -28,6 +32,7 @@ class QWidget;
 namespace zelta {
 
 class Dataset;
+class DatasetModel;
 class UpdateSql;
 namespace integration {
 class tCorvantaApi;
@@ -52,16 +57,33 @@ public:
     Dataset* Q_VerificaSituacao = nullptr;
     Dataset* Q_NotaEntradaParametro = nullptr;
     Dataset* Q_Transacao = nullptr;
+    /// The grids' sources; the receiving entry edits Q_Recebimento through DS_Recebimento.
+    DatasetModel* DS_Recebimento = nullptr;
+    DatasetModel* DS_Pesagem = nullptr;
+    DatasetModel* DS_NotaFiscal = nullptr;
 
-    /// The API client of the close and reopen (on the library's connection).
+    /// The API client of the close and reopen (on the library's connection); nullptr when
+    /// the integration rows hold a bad address (see corvantaApiError()).
     integration::tCorvantaApi* CorvantaApi() const { return corvantaApi_.get(); }
+    /// The API client, or the error that kept it from being created (Error thrown): the
+    /// close and the reopen call this before they write anything.
+    integration::tCorvantaApi& ApiCorvanta() const;
+    /// Why the API client could not be created (empty when it was).
+    const QString& corvantaApiError() const { return corvantaApiError_; }
+
+    /// The statements (the benchmark and the tests read them too).
+    static QStringList recebimentoSql();
+    static QStringList pesagemSql();
+    static QStringList notaFiscalSql();
+    static QStringList totalRecebimentoSql();
+    static QStringList totalNotaSql();
 
     // --- controls ----------------------------------------------------------------------
     QToolButton* B_FecharRecebimento = nullptr;
     QTabWidget* PageControl1 = nullptr;
-    QWidget* TabSheet1 = nullptr; ///< "Pesagem"
-    QWidget* TabSheet2 = nullptr; ///< "Recebimento"
-    QWidget* TabSheet3 = nullptr; ///< "Notas Fiscais"
+    QWidget* TabSheet1 = nullptr;  ///< "Pesagem"
+    QWidget* TabSheet2 = nullptr;  ///< "Recebimento"
+    QWidget* TabSheet3 = nullptr;  ///< "Notas Fiscais"
     QTableView* DBGrid1 = nullptr; ///< weighings
     QTableView* DBGrid2 = nullptr; ///< invoices
     QTableView* DBGrid3 = nullptr; ///< receivings
@@ -75,6 +97,19 @@ public:
     QToolButton* SpeedButton11 = nullptr; ///< add an invoice
     QToolButton* SpeedButton1 = nullptr;  ///< modify an invoice
     QToolButton* SpeedButton13 = nullptr; ///< delete an invoice
+    // Totals under the receivings grid (Q_Total_Recebimento) and the invoices grid (Q_TotalNota).
+    QLabel* LabelTotalBoi = nullptr;       ///< "Machos"
+    QLabel* LabelTotalVaca = nullptr;      ///< "Fêmeas"
+    QLabel* LabelTotalGeral = nullptr;     ///< "Total"
+    QLabel* LabelPesoTotal = nullptr;      ///< "Peso Total"
+    QLabel* LabelMedia = nullptr;          ///< "Média(Peso)"
+    QLabel* LabelTotalNota = nullptr;      ///< "Notas Fiscais"
+    QLabel* LabelNotaBoi = nullptr;        ///< "Machos"
+    QLabel* LabelNotaVaca = nullptr;       ///< "Fêmeas"
+    QLabel* LabelValorTotalNota = nullptr; ///< "Valor Total"
+    /// The header label showing a field of the list's row ("Pecuarista"); nullptr if none.
+    QLabel* rotuloCabecalho(const QString& fieldName) const;
+
     QMenu* PopupMenu3 = nullptr; ///< receivings: Adiciona2, Modifica2, Exclui2
     QAction* Adiciona2 = nullptr;
     QAction* Modifica2 = nullptr;
@@ -101,6 +136,9 @@ public:
     int codigoEmpresa() const;
 
     // --- handlers ------------------------------------------------------------------------
+    /// B_Novo and B_Grava are hidden on this form and do nothing.
+    void B_NovoClick() override;
+    void B_GravaClick() override;
     void B_FecharRecebimentoClick();
     void PageControl1Change();
     /// The three weighing buttons and the weighing grid's double click, by sender.
@@ -115,10 +153,10 @@ public:
 
     // --- dataset events --------------------------------------------------------------------
     void Q_RecebimentoAfterOpen();
-    void Q_RecebimentoAfterInsert();  ///< the defaults of a new receiving
-    void Q_RecebimentoBeforePost();   ///< the save-time checks of a receiving
+    void Q_RecebimentoAfterInsert(); ///< the defaults of a new receiving
+    void Q_RecebimentoBeforePost();  ///< the save-time checks of a receiving
     void Q_PesagemAfterOpen();
-    void Q_PesagemAfterInsert();      ///< the defaults of a new truck weighing
+    void Q_PesagemAfterInsert(); ///< the defaults of a new truck weighing
     void Q_PesagemAfterScroll();
     void Q_NotaFiscalAfterOpen();
 
@@ -134,11 +172,24 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
+    void criarDatasets();
+    void criarTela();
     /// Reopens the totals of the receivings and of the invoices.
     void reabrirTotais();
+    void mostrarCabecalho();
+    void mostrarTotais();
+    /// A closed settlement: the whole form read-only but B_Sair (grids stay browsable).
+    void aplicarAcertoEncerrado();
+    /// The receiving that still references the current weighing (Null when none).
+    QVariant recebimentoDaPesagem() const;
 
+    std::unique_ptr<UpdateSql> updRecebimento_;
+    std::unique_ptr<UpdateSql> updPesagem_;
     std::unique_ptr<integration::tCorvantaApi> corvantaApi_;
-    QString corvantaApiError_; ///< why the API client could not be created, shown at show
+    QString corvantaApiError_;     ///< why the API client could not be created, shown at show
+    bool acertoEncerrado_ = false; ///< the order's settlement is closed (read-only screen)
+    QWidget* Panel_Cabecalho = nullptr;
+    QList<QPair<QString, QLabel*>> cabecalho_;
 };
 
 extern TF_RecebimentoGadoDetalhe* F_RecebimentoGadoDetalhe;
