@@ -108,6 +108,9 @@ TF_RecebimentoGadoDetalheRecebimento::TF_RecebimentoGadoDetalheRecebimento(TF_Re
 
 TF_RecebimentoGadoDetalheRecebimento::~TF_RecebimentoGadoDetalheRecebimento() {
     FormDestroy();
+    // The bindings go first: a focused control that loses its focus while it is being
+    // destroyed must not be shown its field again.
+    qDeleteAll(findChildren<FieldBinding*>());
     if (F_RecebimentoGadoDetalheRecebimento == this)
         F_RecebimentoGadoDetalheRecebimento = nullptr;
 }
@@ -677,12 +680,7 @@ void TF_RecebimentoGadoDetalheRecebimento::ligarEventos() {
                 botao->click();
         });
     }
-    // F3 in a code field opens its lookup.
-    for (QWidget* w : {static_cast<QWidget*>(DBEditPecuarista), static_cast<QWidget*>(DBEdit2),
-                       static_cast<QWidget*>(DBEditPropriedade), static_cast<QWidget*>(DBEdit1),
-                       static_cast<QWidget*>(DBEdit3), static_cast<QWidget*>(DBEdit8),
-                       static_cast<QWidget*>(DBNumEdit4), static_cast<QWidget*>(edtMotorista)})
-        w->installEventFilter(this);
+    // F3 in a code field opens its lookup: eventFilter sees the keys of the whole window.
 }
 
 bool TF_RecebimentoGadoDetalheRecebimento::eventFilter(QObject* watched, QEvent* event) {
@@ -793,9 +791,7 @@ void TF_RecebimentoGadoDetalheRecebimento::pintar(QWidget* w, bool somenteLeitur
 }
 
 void TF_RecebimentoGadoDetalheRecebimento::voltarFoco(QWidget* w) {
-    if (!w->isEnabled() || w->isHidden())
-        return;
-    w->setFocus(Qt::OtherFocusReason);
+    // Queued: the focus is still moving away when an exit runs.
     QTimer::singleShot(0, w, [w] {
         if (w->isEnabled() && w->isVisible())
             w->setFocus(Qt::OtherFocusReason);
