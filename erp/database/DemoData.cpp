@@ -294,10 +294,13 @@ void seedPlant(QSqlDatabase& db) {
         const qlonglong id = entity(QString::fromUtf8(p.nome), QString(), cpf, 1, p.ativa);
         const qlonglong pecuarista = s.next("zelta_pec.sq_pecuarista");
         const bool cnpj = cpf.size() > 14;
+        // The farmer's fiscal documents as digits: the NF-e access key carries them so.
+        QString digitos = cpf;
+        digitos.remove(QLatin1Char('.')).remove(QLatin1Char('-')).remove(QLatin1Char('/'));
         s.insert("zelta_pec.pecuarista", {{"id_pecuarista", pecuarista},
                                           {"id_entidade", id},
-                                          {"cpf_cnpj", cpf},
-                                          {"cnpj", cnpj ? QVariant(cpf) : null},
+                                          {"cpf_cnpj", digitos},
+                                          {"cnpj", cnpj ? QVariant(digitos) : null},
                                           {"possui_cnpj", cnpj ? 1 : 0},
                                           {"utiliza_cnpj_sefaz", cnpj ? 1 : 0}});
         s.insert("zelta_pec.pecuarista_assinatura",
@@ -837,7 +840,7 @@ void seedDetailStates(Seeder& s, const QDate& today, qlonglong linha, const std:
                                             {"peso_liquido", bruto - tara},
                                             {"balanceiro", clerk},
                                             {"quantidade_bovino", boi + vaca},
-                                            {"placa_caminhao", QStringLiteral("HQK4B21")},
+                                            {"placa_caminhao", QStringLiteral("HQK 4B21")},
                                             {"uf_placa", QStringLiteral("MS")},
                                             {"km_rodado", 96},
                                             {"motorista", QStringLiteral("Valdir Rodrigues")},
@@ -861,7 +864,7 @@ void seedDetailStates(Seeder& s, const QDate& today, qlonglong linha, const std:
                                                 {"motorista", QStringLiteral("Valdir Rodrigues")},
                                                 {"km_recebimento", 96},
                                                 {"km_negociado", 96},
-                                                {"placa_caminhao", QStringLiteral("HQK4B21")},
+                                                {"placa_caminhao", QStringLiteral("HQK 4B21")},
                                                 {"uf_placa", QStringLiteral("MS")},
                                                 {"minuta", QStringLiteral("MN-%1").arg(recebimento)}});
         const qlonglong lote = s.next("zelta_pec.sq_lote_abate");

@@ -320,6 +320,7 @@ int registerFunctions(sqlite3* db) {
         registerReceivingFunctions,
         registerScaleFunctions,
         registerIntegrationFunctions,
+        registerUserFunctions,
     };
     for (const Group group : groups) {
         if (const int rc = group(db); rc != SQLITE_OK)

@@ -35,6 +35,7 @@ int registerFunctions(sqlite3* db);
 /// The groups of functions, one per source file, listed in registerFunctions.
 int registerCoreFunctions(sqlite3* db);      // SqliteFunctions.cpp
 int registerReceivingFunctions(sqlite3* db); // SqliteReceiving.cpp
+int registerUserFunctions(sqlite3* db);      // Users.cpp
 
 /// Small helpers for the function bodies, which run SQL on their own connection.
 std::string textArg(sqlite3_value* value);

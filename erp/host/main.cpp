@@ -20,7 +20,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +105,54 @@ void printSummary(QTextStream& out) {
     out.flush();
 }
 
+// One line of standard input; without echo when it is a terminal (the prompt goes to
+// standard error).  The line break is not part of the password.
+std::string readSecretLine(const char* prompt) {
+    const bool terminal = isatty(STDIN_FILENO) == 1;
+    termios saved{};
+    if (terminal) {
+        std::cerr << prompt << std::flush;
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::cerr << '\n';
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+// --set-password: creates the ERP login or changes its password, on either engine.
+int setPassword(QSqlDatabase& db, const QString& login, QTextStream& out, QTextStream& err) {
+    std::string first = readSecretLine("Nova senha: ");
+    if (isatty(STDIN_FILENO) == 1) {
+        std::string again = readSecretLine("Repita a senha: ");
+        const bool same = again == first;
+        std::fill(again.begin(), again.end(), '\0');
+        if (!same) {
+            std::fill(first.begin(), first.end(), '\0');
+            err << "As senhas não conferem; nada foi alterado.\n";
+            return 1;
+        }
+    }
+    if (first.empty()) {
+        err << "Senha vazia; nada foi alterado.\n";
+        return 1;
+    }
+    QString password = QString::fromStdString(first);
+    std::fill(first.begin(), first.end(), '\0');
+    erp::createUser(db, login.trimmed(), password);
+    password.fill(QLatin1Char('\0'));
+    out << "Senha do usuário " << login.trimmed().toUpper() << " gravada.\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -128,8 +182,13 @@ int main(int argc, char* argv[]) {
                                          QStringLiteral("Open the list, print a summary of it and exit."));
     const QCommandLineOption libraryOption(
         QStringLiteral("library"), QStringLiteral("Path of the module library."), QStringLiteral("path"));
-    parser.addOptions(
-        {databaseOption, companyOption, languageOption, nonModalOption, smokeOption, libraryOption});
+    const QCommandLineOption setPasswordOption(
+        QStringLiteral("set-password"),
+        QStringLiteral("Create the ERP login or change its password (read without echo, or from standard "
+                       "input when it is not a terminal), then exit."),
+        QStringLiteral("login"));
+    parser.addOptions({databaseOption, companyOption, languageOption, nonModalOption, smokeOption,
+                       libraryOption, setPasswordOption});
     parser.process(app);
 
     try {
@@ -144,6 +203,8 @@ int main(int argc, char* argv[]) {
             out.flush();
             erp::seedDemoData(db);
         }
+        if (parser.isSet(setPasswordOption))
+            return setPassword(db, parser.value(setPasswordOption), out, err);
 
         // The session: company and user.  The embedded database trusts the account that
         // owns its files, as a local PostgreSQL trusts peers; a server checks the login.

@@ -257,11 +257,11 @@ void TF_DetailGrid5::Altera() {
 }
 
 void TF_DetailGrid5::setOnExit(QWidget* edit, std::function<void()> handler) {
-    // The form watches every event of the application while it is shown (key preview), so
-    // the edit's focus-out reaches eventFilter without a filter of its own; a second filter
-    // on the edit would run the exit twice.
-    if (!exitHandlers_.contains(edit))
+    // The form sees every focus change of its edits through the application-wide filter it
+    // installs while shown; a filter of the edit's own would run the handler twice.
+    if (!exitHandlers_.contains(edit)) {
         connect(edit, &QObject::destroyed, this, [this, edit] { exitHandlers_.remove(edit); });
+    }
     exitHandlers_.insert(edit, std::move(handler));
 }
 

@@ -156,9 +156,15 @@ bool TF_Form5::eventFilter(QObject* watched, QEvent* event) {
     if (keyPreview_ && event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         watched == focusWidget() && static_cast<QWidget*>(watched)->window() == this && watched != this) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // The control gets the key back as it came: a key left "ignored" here would travel on
+        // to the parents after the control used it (Tab would move the focus twice).
+        const bool accepted = key->isAccepted();
         key->ignore();
         guard([&] { FormKeyPress(key); });
-        return key->isAccepted();
+        if (key->isAccepted())
+            return true;
+        key->setAccepted(accepted);
+        return false;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -6,11 +6,9 @@
 
 namespace zelta {
 
-namespace {
-
 // Until the documentation check is plugged in: a new receiving is allowed exactly when the
 // order's slaughter destination does not demand the check.
-bool conferenciaPadrao(TF_RecebimentoGadoDetalhe&, double idOrdemCompra) {
+bool conferenciaDocumentacaoPadrao(TF_RecebimentoGadoDetalhe&, double idOrdemCompra) {
     Query query;
     query
         .sql(QStringLiteral("SELECT d.exige_conferencia_assinatura FROM zelta_pec.ordem_compra_gado o JOIN "
@@ -21,9 +19,11 @@ bool conferenciaPadrao(TF_RecebimentoGadoDetalhe&, double idOrdemCompra) {
     return !query.next() || query.value(0).toInt() != 1;
 }
 
+namespace {
+
 DialogosDetalhe padrao() {
     DialogosDetalhe d;
-    d.conferenciaDocumentacao = conferenciaPadrao;
+    d.conferenciaDocumentacao = conferenciaDocumentacaoPadrao;
     d.notaFiscalProdutor = [](TF_RecebimentoGadoDetalhe& detalhe) {
         return criarNotaFiscalProdutor(&detalhe);
     };

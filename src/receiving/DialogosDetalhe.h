@@ -49,6 +49,10 @@ struct DialogosDetalhe {
         notaFiscalProdutor;
 };
 
+/// The documentation check's entry until its dialog is plugged in: true exactly when the
+/// order's slaughter destination does not demand the check.
+bool conferenciaDocumentacaoPadrao(TF_RecebimentoGadoDetalhe& detalhe, double idOrdemCompra);
+
 /// The table the detail uses (filled with the defaults on first use).
 DialogosDetalhe& dialogosDetalhe();
 /// Puts every default entry back (tests).

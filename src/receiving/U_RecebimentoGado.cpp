@@ -542,6 +542,12 @@ void TF_RecebimentoGado::B_AlteraClick() {
     B_LocalizaClick();
 }
 
+void TF_RecebimentoGado::retranslate() {
+    TF_EntryGrid5::retranslate();
+    B_Altera->setText(QStringLiteral("&Detalhe"));
+    Altera1->setText(QStringLiteral("&Detalhe"));
+}
+
 void TF_RecebimentoGado::B_PrintClick() {
     Grid = DBGrid1;
     TF_EntryGrid5::B_PrintClick();

@@ -65,6 +65,9 @@ public:
     void B_LocalizaClick() override;
     void B_AlteraClick() override;
     void B_PrintClick() override;
+    /// The base's texts of the active language, then "&Detalhe" on the button that opens
+    /// the order detail again.
+    void retranslate() override;
     void MainTableAfterOpen() override;
     void DBLookupComboBox1Click();
     void AdrockDateTimeEdit1Change();

@@ -539,7 +539,8 @@ void TF_RecebimentoGadoDetalhe::criarTela() {
         header->addWidget(value, cell.row, cell.column + 1, 1, cell.span);
         cabecalho_.append({s(cell.field), value});
     }
-    for (int column : {1, 3, 5, 7})
+    header->setColumnStretch(1, 2);
+    for (int column : {3, 5, 7})
         header->setColumnStretch(column, 1);
     clientLayout()->addWidget(Panel_Cabecalho);
 
@@ -651,6 +652,21 @@ void TF_RecebimentoGadoDetalhe::criarTela() {
                                s("Propriedade Rural"), s("Valor Total"), s("Valor Icms")});
     DBGrid2->setModel(DS_NotaFiscal);
     DS_NotaFiscal->attachView(DBGrid2);
+    // Column widths that show every value whole; the observation takes what is left.
+    // A model reset (every open) gives the header default sizes again: reapplied then.
+    const auto widths = [this](QTableView* view, std::initializer_list<int> list) {
+        const QList<int> sizes(list);
+        const auto apply = [view, sizes] {
+            for (int column = 0; column < sizes.size(); ++column)
+                view->setColumnWidth(column, sizes[column]);
+        };
+        view->horizontalHeader()->setStretchLastSection(true);
+        apply();
+        connect(view->model(), &QAbstractItemModel::modelReset, this, apply);
+    };
+    widths(DBGrid1, {90, 80, 150, 150, 200, 130});
+    widths(DBGrid3, {60, 170, 150, 110, 30, 80, 95, 150, 75, 60});
+    widths(DBGrid2, {90, 95, 250, 220, 110});
     connect(DS_Recebimento, &DatasetModel::titleClicked, this,
             [this](int column, const QString&) { guard([&] { CliqueTitulo(DBGrid3, column); }); });
     connect(DS_NotaFiscal, &DatasetModel::titleClicked, this,
@@ -707,7 +723,7 @@ void TF_RecebimentoGadoDetalhe::criarTela() {
     connectGuarded(Exclui4, &QAction::triggered, this, [this] { SpeedButton11Click(SpeedButton13); });
     gridMenu(PopupMenu5, DBGrid2);
 
-    resize(1000, 640);
+    resize(1180, 700);
 }
 
 void TF_RecebimentoGadoDetalhe::FormCreate() {

@@ -32,6 +32,7 @@ class QWidget;
 namespace zelta {
 
 class Dataset;
+class Query;
 class DatasetModel;
 class UpdateSql;
 namespace integration {
@@ -190,6 +191,13 @@ private:
     bool acertoEncerrado_ = false; ///< the order's settlement is closed (read-only screen)
     QWidget* Panel_Cabecalho = nullptr;
     QList<QPair<QString, QLabel*>> cabecalho_;
+
+    // rules of a receiving
+    struct ConsultasRegras;
+    /// The rules' statements, kept prepared on the library's connection between saves.
+    std::shared_ptr<ConsultasRegras> consultasRegras_;
+    /// Runs one of the rules' statements with its values (prepared once per connection).
+    Query& consultaRegra(const QString& texto, const QVariantMap& valores);
 };
 
 extern TF_RecebimentoGadoDetalhe* F_RecebimentoGadoDetalhe;

@@ -247,8 +247,10 @@ void fill(TParametrizacaoPeriferico& p, const Query& q) {
 } // namespace
 
 TParidadePeriferico ParidadeDeTexto(const QString& texto) {
-    const QString t = texto.toUpper();
-    if (t == u"NENHUM"_s)
+    const QString t = texto.trimmed().toUpper();
+    // A blank parity is no parity: space parity would garble every frame of an 8N1
+    // indicator.
+    if (t.isEmpty() || t == u"NENHUM"_s)
         return TParidadePeriferico::ppNenhum;
     if (t == u"PAR"_s)
         return TParidadePeriferico::ppPar;

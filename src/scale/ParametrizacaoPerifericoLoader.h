@@ -27,7 +27,8 @@ TParametrizacaoPeriferico CarregarParametrizacaoPerifericoRecebimento(int codigo
 /// row, its `balanca` in upper case becomes the record's `Balanca`.
 void AplicarBalancaEmpresa(TParametrizacaoPeriferico& parametros, int codigoEmpresa);
 
-/// Text conversions of the station columns (the text is compared in upper case).
+/// Text conversions of the station columns (the text is compared in upper case).  A
+/// blank or missing parity reads as "NENHUM".
 TParidadePeriferico ParidadeDeTexto(const QString& texto);
 TControleFluxo ControleFluxoDeTexto(const QString& texto);
 /// A port name as the record keeps it: upper case ("com3" -> "COM3"), except a device

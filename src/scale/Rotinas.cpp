@@ -1,16 +1,19 @@
 #include "scale/Rotinas.h"
 
-#include "framework/Messages.h"
 #include "core/DataModule.h"
 #include "core/Query.h"
+#include "framework/Messages.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPort>
 #include <QSettings>
+#include <QSignalBlocker>
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -188,11 +191,17 @@ void abrirTcp(QTcpSocket& socket, const TParametrizacaoPeriferico& p) {
 } // namespace
 
 QString PastaTemporaria() {
-    QString folder = QDir::tempPath();
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    folder += u"CORVANTA/"_s;
-    QDir().mkpath(folder);
+    // A folder of the user's own: on a machine several people use (a terminal server)
+    // one user's port settings never reach another's.
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + u"/.cache"_s;
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    const QString folder = base + u"CORVANTA/"_s;
+    if (QDir().mkpath(folder))
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return folder;
 }
 
@@ -209,7 +218,9 @@ void Pausa(int ms) {
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(ms);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // Neither user input nor socket notifiers: no reading slot of any screen (serial
+    // line or TCP client) runs inside a pause; painting and timers go on.
+    loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
 
 QString DispositivoPortaSerial(const QString& nome) {
@@ -351,12 +362,16 @@ bool VerificarConexaoBalancaIP(QTcpSocket& socket) {
 }
 
 QString LerPortaSerial(QSerialPort& porta, const QString& nome) {
+    // The probe reads the port itself: a reader connected to the port's signals must
+    // not run inside the waits and take what the scale sends.
+    const QSignalBlocker semSinais(porta);
     porta.close();
     porta.setPortName(DispositivoPortaSerial(nome));
     if (!porta.open(QIODevice::ReadWrite))
         return QString();
     for (int i = 0; i < 31; ++i) {
         Pausa(4);
+        porta.waitForReadyRead(0); // takes what the line holds now, without waiting
         const QByteArray data = porta.read(1024);
         if (!data.isEmpty())
             return QString::fromLatin1(data);

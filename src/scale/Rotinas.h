@@ -21,11 +21,14 @@ class QTcpSocket;
 
 namespace zelta {
 
-/// The module's temporary folder (created when missing), ending with a separator.
+/// The module's temporary folder, ending with a separator: "CORVANTA/" in the user's
+/// cache folder ($XDG_CACHE_HOME, else ~/.cache), created owner-only when missing.  Each
+/// user of a machine has their own, so port settings are never shared between users.
 QString PastaTemporaria();
 
-/// Waits `ms` milliseconds while the event loop keeps painting and delivering socket
-/// and timer events (user input is held until the wait ends).
+/// Waits `ms` milliseconds while the event loop keeps painting and firing timers.  User
+/// input and socket notifiers wait until the pause ends, so no reading slot of a serial
+/// port or TCP client (of any screen) runs inside it.
 void Pausa(int ms);
 
 /// The device a station's port name stands for: "COMn" -> "/dev/ttyS(n-1)", a path or
@@ -65,7 +68,8 @@ bool VerificarConexaoBalancaIP(QTcpSocket& socket);
 
 /// Reopens the port on `nome` and returns the first text it receives within about
 /// 124 ms (31 waits of 4 ms), empty when none or when the port cannot be opened.
-/// The port stays on `nome`.
+/// The port stays on `nome`.  It reads the port itself with the port's signals blocked,
+/// so a reader connected to readyRead cannot drain the line meanwhile.
 QString LerPortaSerial(QSerialPort& porta, const QString& nome);
 
 /// When the station asks for it (detectar_porta_serial = 1), finds the scale: the port's

@@ -286,6 +286,7 @@ protected:
             acao(d);
             d.B_Sair->click();
         });
+        EXPECT_EQ(lista->B_Altera->text(), QStringLiteral("&Detalhe"));
         lista->B_Altera->click();
         EXPECT_TRUE(ran);
         EXPECT_FALSE(d.isVisible());
@@ -492,7 +493,7 @@ TEST_P(RecebimentoGadoDetalheTest, ReceivingKeysOnTheFocusedGrid) {
 // destination does not demand the check.
 TEST_P(RecebimentoGadoDetalheTest, DefaultDocumentationCheckFollowsTheDestination) {
     gravarDialogos();
-    restaurarDialogosDetalhe();
+    dialogosDetalhe().conferenciaDocumentacao = conferenciaDocumentacaoPadrao;
     dialogosDetalhe().recebimento = [this](TF_RecebimentoGadoDetalhe&) {
         return std::make_unique<DialogoGravador>(registro, QStringLiteral("recebimento"));
     };
@@ -745,6 +746,39 @@ TEST_P(RecebimentoGadoDetalheTest, TicketFollowsTheNetWeightAndPreviews) {
     EXPECT_FALSE(d.b_ImprimeTicket->isEnabled());
     installTextPrintSetup(oldSetup);
     installTextPrintPreview(oldPreview);
+}
+
+// The invoice number takes the company's document mask only in Paraguay (5860); the plate,
+// the access key and the amounts have their masks and formats everywhere.
+TEST_P(RecebimentoGadoDetalheTest, MasksAndFormatsOfTheGrids) {
+    exec(QStringLiteral(
+        "INSERT INTO zelta_mat.nota_entrada_parametros (codigo_empresa, mascara_numero_documento) "
+        "VALUES (1, '000-000-0000000')"));
+    order(1, 10);
+    weighing(1, 31, 20000, 5000);
+    invoice(1, 41, 501, QStringLiteral("1234.5"));
+    const struct {
+        int pais;
+        QString mascara;
+    } cases[] = {{55, QString()}, {5860, QStringLiteral("000-000-0000000")}};
+    for (const auto& c : cases) {
+        exec(QStringLiteral("UPDATE zelta.config_zelta SET codigo_pais_empresa = %1").arg(c.pais));
+        TF_RecebimentoGadoDetalhe& d = abrir(1);
+        const Field& numero = d.Q_NotaFiscal->fieldByName(u8("Número Nota Fiscal"));
+        EXPECT_EQ(numero.displayFormat(), c.mascara) << c.pais;
+        EXPECT_EQ(numero.editMask(), c.mascara) << c.pais;
+        EXPECT_EQ(d.Q_NotaFiscal->fieldByName(QStringLiteral("CHAVE_ACESSO")).editMask(),
+                  QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_"));
+        for (const char* name :
+             {"Valor Total", "Valor Icms", "BASE_CALCULO_ICMS", "VALOR_ICMS_FRETE_REC_ORIGEM"})
+            EXPECT_EQ(d.Q_NotaFiscal->fieldByName(u8(name)).displayFormat(),
+                      QStringLiteral("###,###,##0.00"));
+        EXPECT_EQ(d.Q_NotaFiscal->fieldByName(u8("Valor Total")).displayText(), u8("1.234,50"));
+        EXPECT_EQ(d.Q_Pesagem->fieldByName(QStringLiteral("Placa")).editMask(), QStringLiteral("LLL 0A00"));
+        for (const char* name : {"Peso Bruto", "Peso Líquido", "Tara"})
+            EXPECT_EQ(d.Q_Pesagem->fieldByName(u8(name)).displayFormat(), QStringLiteral("#,0"));
+        EXPECT_EQ(d.Q_Recebimento->fieldByName(u8("KM Recebimento")).displayFormat(), QStringLiteral("#,0"));
+    }
 }
 
 // A bad address of the integration API keeps neither the list nor the detail from opening.

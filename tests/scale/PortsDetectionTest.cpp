@@ -105,6 +105,34 @@ TEST_P(PortsDetectionTest, SilentEverywhereWarnsAndStoresNothing) {
     EXPECT_EQ(u"/dev/"_s + port.portName(), alsoSilent.slavePath()); // left on the last name probed
 }
 
+TEST_P(PortsDetectionTest, FindsTheScaleWhileAReaderDrainsThePort) {
+    // A screen's reader is connected to the port and takes everything that arrives; the
+    // probe still sees the scale, on its own port and on another candidate.
+    const struct { bool onItsOwnPort; } cases[] = {{true}, {false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.onItsOwnPort ? "own port" : "other candidate");
+        ScriptedMessages::Guard messages;
+        exec(
+            u"UPDATE zelta_pcp.parametro_balanca_item SET porta = 'COM3' WHERE id_parametro_balanca_item = 7"_s);
+        const TParametrizacaoPeriferico p = station(c.onItsOwnPort ? scale->pseudoTerminalPath() : u"COM3"_s);
+        QSerialPort port;
+        qint64 drained = 0;
+        QObject::connect(&port, &QSerialPort::readyRead, [&] { drained += port.readAll().size(); });
+        if (c.onItsOwnPort) {
+            ASSERT_TRUE(AbrirPortaPeriferico(&port, p));
+            ASSERT_TRUE(waitFor([&] { return drained > 0; })); // the reader is really reading
+        } else {
+            port.setPortName(silent.slavePath());
+        }
+        DetectarPortaSerialBalanca(p, port, {silent.slavePath(), scale->pseudoTerminalPath()});
+        EXPECT_TRUE(messages->shown.isEmpty()) << messages->shown.value(0).text.toStdString();
+        EXPECT_EQ(u"/dev/"_s + port.portName(), scale->pseudoTerminalPath());
+        EXPECT_TRUE(port.isOpen());
+        EXPECT_EQ(storedPort(), c.onItsOwnPort ? u"COM3"_s : scale->pseudoTerminalPath());
+        port.close();
+    }
+}
+
 TEST_P(PortsDetectionTest, DetectionOffLeavesThePortAlone) {
     ScriptedMessages::Guard messages;
     TParametrizacaoPeriferico p = station(u"COM3"_s);

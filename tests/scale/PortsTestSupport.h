@@ -3,6 +3,7 @@
 // settings a pseudo-terminal's master sees, and waiting on the event loop.
 
 #include "PseudoTerminal.h"
+#include "ScaleFrames.h"
 #include "scale/ParametrizacaoPeriferico.h"
 
 #include <QCoreApplication>
@@ -14,21 +15,40 @@
 
 namespace zelta::test {
 
-/// Points the module's temporary folder (TMPDIR) at a fresh folder for one test.
+/// Sets an environment variable for one scope and puts the previous value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), previous_(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            qputenv(name_, previous_);
+        else
+            qunsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray previous_;
+};
+
+/// Points the module's temporary folder (the user's cache folder, and TMPDIR) at a fresh
+/// folder for one test.
 class PrivateTempFolder {
 public:
-    PrivateTempFolder() : previous_(qgetenv("TMPDIR")) { qputenv("TMPDIR", dir_.path().toLocal8Bit()); }
-    ~PrivateTempFolder() {
-        if (previous_.isEmpty())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", previous_);
-    }
+    PrivateTempFolder()
+        : tmp_("TMPDIR", dir_.path().toLocal8Bit()), cache_("XDG_CACHE_HOME", dir_.path().toLocal8Bit()) {}
     QString path() const { return dir_.path(); }
 
 private:
     QTemporaryDir dir_;
-    QByteArray previous_;
+    ScopedEnv tmp_;
+    ScopedEnv cache_;
 };
 
 /// The termios of a pseudo-terminal's slave, read through its master.
@@ -59,6 +79,26 @@ inline TParametrizacaoPeriferico serialStation(const QString& port) {
     p.BitsParada = 1;
     p.balancaComunicacao = QStringLiteral("S");
     return p;
+}
+
+/// Gives a station record the reading settings of one of the simulator's protocols
+/// (start and end codes, weight and mark positions, model and routine); stability by the
+/// scale's mark, weights shown with "#,##0".
+inline void readProtocol(TParametrizacaoPeriferico& p, sim::Protocol protocol) {
+    const sim::ReaderSettings s = sim::readerSettings(protocol);
+    p.Balanca = s.model;
+    p.TipoRotinaBalanca = s.routine;
+    p.CaracterInicio = s.startCode;
+    p.CaracterFim = s.endCode;
+    p.PosicoesInicioPeso = s.weightPosition;
+    p.TamanhoString = s.weightLength;
+    p.PosicoesInicioEstab = s.stabilityPosition;
+    p.CaracterEstab = QString(QLatin1Char(s.stableMark));
+    p.protocoloCapturaPeso = static_cast<std::int16_t>(s.captureProtocol);
+    p.UtilizaEstabilizacaoBalanca = 1;
+    p.UtilizaEstabilizacaoBalancao = 1;
+    p.QuantidadeVerificacaoPeso = 3;
+    p.MascaraStringPeso = QStringLiteral("#,##0");
 }
 
 } // namespace zelta::test

@@ -184,6 +184,30 @@ TEST_P(StationLoaderTest, DetectedPortIsStoredForTheItem) {
     EXPECT_EQ(CarregarParametrizacaoPeriferico(1, u"YARD5"_s).PortaComunicacao, u"COM7"_s);
 }
 
+TEST_P(StationLoaderTest, BlankParityOfARowReadsAsNone) {
+    // Station parity, item parity (SQL literals), and what the record holds.
+    const struct {
+        const char* station;
+        const char* item;
+        TParidadePeriferico expected;
+    } cases[] = {
+        {"''", "NULL", TParidadePeriferico::ppNenhum},       {"'  '", "NULL", TParidadePeriferico::ppNenhum},
+        {"NULL", "NULL", TParidadePeriferico::ppNenhum},     {"'PAR'", "''", TParidadePeriferico::ppPar},
+        {"'PAR'", "' '", TParidadePeriferico::ppNenhum},     {"''", "'marca'", TParidadePeriferico::ppMarca},
+        {"'espaco'", "NULL", TParidadePeriferico::ppEspaco},
+    };
+    int id = 20;
+    for (const auto& c : cases) {
+        const QString name = u"ST"_s + QString::number(id);
+        station(id, 1, name, u"paridade, bits_dados"_s, QString::fromLatin1(c.station) + u", 8"_s);
+        item(id, id, u"paridade, comunicacao, porta"_s, QString::fromLatin1(c.item) + u", 'S', 'COM2'"_s);
+        const TParametrizacaoPeriferico p = CarregarParametrizacaoPeriferico(1, name);
+        ASSERT_TRUE(p.Parametrizado);
+        EXPECT_EQ(p.Paridade, c.expected) << c.station << " / " << c.item;
+        ++id;
+    }
+}
+
 ZELTA_DB_TEST_SUITE(StationLoaderTest);
 
 TEST(StationTexts, ParityAndFlowControlConversions) {
@@ -191,11 +215,19 @@ TEST(StationTexts, ParityAndFlowControlConversions) {
         const char* text;
         TParidadePeriferico parity;
     } parities[] = {
-        {"NENHUM", TParidadePeriferico::ppNenhum}, {"nenhum", TParidadePeriferico::ppNenhum},
-        {"Par", TParidadePeriferico::ppPar},       {"ÍMPAR", TParidadePeriferico::ppImpar},
-        {"ímpar", TParidadePeriferico::ppImpar},   {"impar", TParidadePeriferico::ppEspaco},
-        {"IMPAR", TParidadePeriferico::ppEspaco},  {"marca", TParidadePeriferico::ppMarca},
-        {"ESPAÇO", TParidadePeriferico::ppEspaco}, {"", TParidadePeriferico::ppEspaco},
+        {"NENHUM", TParidadePeriferico::ppNenhum},
+        {"nenhum", TParidadePeriferico::ppNenhum},
+        {"Par", TParidadePeriferico::ppPar},
+        {"ÍMPAR", TParidadePeriferico::ppImpar},
+        {"ímpar", TParidadePeriferico::ppImpar},
+        {"impar", TParidadePeriferico::ppEspaco},
+        {"IMPAR", TParidadePeriferico::ppEspaco},
+        {"marca", TParidadePeriferico::ppMarca},
+        {"ESPAÇO", TParidadePeriferico::ppEspaco},
+        {"ESPACO", TParidadePeriferico::ppEspaco},
+        // Blank is no parity, never space parity (which garbles every 8N1 frame).
+        {"", TParidadePeriferico::ppNenhum},
+        {"   ", TParidadePeriferico::ppNenhum},
     };
     for (const auto& c : parities)
         EXPECT_EQ(ParidadeDeTexto(QString::fromUtf8(c.text)), c.parity) << c.text;

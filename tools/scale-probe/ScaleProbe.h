@@ -1,18 +1,15 @@
 #pragma once
-// The probe's engine: a station record, the port it names, and each reading turned into
-// a weight the way the truck weighing screens do it (frame splitter on a serial line,
-// one reading per arrival on TCP, the station's routine for the weight and stability).
+// The probe's engine: a station record read through the scale connection of a truck
+// weighing screen (ConexaoBalanca), so the probe shows exactly what such a screen reads.
 
-#include "scale/FrameSplitter.h"
+#include "scale/ConexaoBalanca.h"
 #include "scale/LeituraBalanca.h"
 #include "scale/ParametrizacaoPeriferico.h"
 
 #include <QObject>
-#include <QSerialPort>
-#include <QTcpSocket>
-#include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace zelta::probe {
 
@@ -26,28 +23,22 @@ class ScaleProbe : public QObject {
 public:
     explicit ScaleProbe(TParametrizacaoPeriferico station, QObject* parent = nullptr);
 
-    /// Opens the station's port ("S" serial, "I" TCP); false when it could not (the
-    /// reason was told through the messages).  `detect` also looks for the scale on
-    /// the other serial ports when the station asks for it.
+    /// Opens the station's port ("S" serial, "I" TCP) as a truck weighing screen does;
+    /// false when it could not (the reason was told through the messages).  `detect`
+    /// also looks for the scale on the other serial ports when the station asks for it.
     bool open(bool detect);
     void close();
     QString describe() const;
+    /// The connection the probe reads through.
+    ConexaoBalanca& connection() { return *connection_; }
 
     std::function<void(const ProbeReading&)> onReading;
+    /// Called when the connection changes state (scale gone, back, ...).
+    std::function<void(EstadoConexaoBalanca)> onState;
 
 private:
-    void receive(const QString& reading);
-    void handle(const QString& reading);
-
     TParametrizacaoPeriferico station_;
-    QSerialPort serial_;
-    QTcpSocket socket_;
-    FrameSplitter splitter_;
-    LeituraBalanca reader_;
-    // With a station wait time, readings queue and are handed over one per wait, as on
-    // the weighing screens.
-    FilaLeiturasBalanca queue_;
-    QTimer pace_;
+    std::unique_ptr<ConexaoBalanca> connection_;
 };
 
 } // namespace zelta::probe

@@ -11,10 +11,10 @@
 #include "ScaleProbe.h"
 
 #include "ErpDatabase.h"
-#include "framework/Messages.h"
 #include "core/DataModule.h"
 #include "core/Errors.h"
 #include "core/ServerRoutines.h"
+#include "framework/Messages.h"
 #include "scale/ParametrizacaoPerifericoLoader.h"
 #include "scale/Rotinas.h"
 
@@ -214,6 +214,14 @@ int main(int argc, char* argv[]) {
             exitCode = 0;
             QCoreApplication::quit();
         }
+    };
+
+    scale.onState = [&](EstadoConexaoBalanca state) {
+        if (state == EstadoConexaoBalanca::Ausente)
+            out << QTime::currentTime().toString(u"HH:mm:ss.zzz"_s) << "  scale gone; retrying every "
+                << ConexaoBalanca::IntervaloNovaTentativa << " ms" << Qt::endl;
+        else if (state == EstadoConexaoBalanca::Lendo)
+            out << QTime::currentTime().toString(u"HH:mm:ss.zzz"_s) << "  reading again" << Qt::endl;
     };
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
