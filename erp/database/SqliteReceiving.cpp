@@ -98,6 +98,13 @@ void fecharReabrir(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return fail(ctx, "Operação inválida para o recebimento da ordem de compra: " + operacao +
                              ". Use F (fechar) ou R (reabrir).");
     const std::string id = idText(ordem);
+    // The order row is locked before anything is counted (a write takes the database's
+    // write lock): of two simultaneous closes the second cannot count a stale state.
+    Statement lock(db, "UPDATE zelta_pec.ordem_compra_gado SET id_ordem_compra_gado = id_ordem_compra_gado "
+                       "WHERE id_ordem_compra_gado = ?1");
+    lock.bind(1, ordem);
+    if (!lock.exec())
+        return fail(ctx, lock.error());
     bool ok = true;
     if (count(db, "SELECT count(*) FROM zelta_pec.ordem_compra_gado WHERE id_ordem_compra_gado = ?1", ordem,
               &ok) == 0)

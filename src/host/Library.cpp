@@ -9,6 +9,7 @@
 #include "framework/Guard.h"
 #include "framework/Messages.h"
 #include "framework/PesquisaGlobalFamily.h"
+#include "integration/Conexao.h"
 #include "receiving/U_RecebimentoGado.h"
 
 #include <QApplication>
@@ -145,6 +146,8 @@ void Ex_F_RecebimentoGado(void*, bool modal) {
 }
 
 void LibExit() {
+    // Integration log rows that waited for the screens' locks are written before the end.
+    integration::TConexao::flushPendingLogWrites();
     for (const QPointer<QWidget>& form : liveForms())
         delete form.data();
     liveForms().clear();

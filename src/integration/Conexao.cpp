@@ -6,11 +6,17 @@
 #include "core/Query.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -105,7 +111,7 @@ QString recursoServico(QSqlDatabase& db, const QString& nomeApi, const QString& 
     q.prepare(QStringLiteral("SELECT r.nome_recurso, r.stored_procedure, a.nome"
                              "  FROM zelta_mat.integracao_recurso r"
                              "  JOIN zelta_mat.integracao_api a ON a.id_integracao_api = r.id_integracao_api"
-                             " WHERE a.url IS NOT NULL"
+                             " WHERE a.url IS NOT NULL AND a.url <> ''"
                              " ORDER BY r.id_integracao_recurso"));
     run(q);
     while (q.next()) {
@@ -131,14 +137,82 @@ QVariant engineTime(const QSqlDatabase& db, const QDateTime& when) {
     return isPostgres(db) ? QVariant(when) : QVariant(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
-// Writes one log entry in one transaction.  Throws LockConflict when a lock of another
-// connection is in the way (nothing written), Error for anything else.
-void writeLogEntry(QSqlDatabase& db, const LogEntry& e) {
+// While a log entry is written the connection never waits for a lock another connection
+// holds (the screen's transaction, on the same thread, could never let it go): a
+// conflict is reported at once and the entry goes to the spool.
+class NoWait {
+public:
+    explicit NoWait(QSqlDatabase& db) : db_(db) { set(true); }
+    ~NoWait() { set(false); }
+    NoWait(const NoWait&) = delete;
+    NoWait& operator=(const NoWait&) = delete;
+
+private:
+    void set(bool on) {
+        QSqlQuery q(db_);
+        if (isPostgres(db_))
+            q.exec(on ? QStringLiteral("SET lock_timeout = '50ms'")
+                      : QStringLiteral("SET lock_timeout = '3s'"));
+        else
+            q.exec(on ? QStringLiteral("PRAGMA busy_timeout = 0")
+                      : QStringLiteral("PRAGMA busy_timeout = 1000"));
+    }
+    QSqlDatabase& db_;
+};
+
+void beginLogTransaction(QSqlDatabase& db) {
     if (!db.transaction()) {
         if (isLockConflict(db.lastError()))
             throw LockConflict();
         throw DatabaseError(db.lastError().text());
     }
+}
+
+void commitLogTransaction(QSqlDatabase& db) {
+    if (!db.commit()) {
+        if (isLockConflict(db.lastError()))
+            throw LockConflict();
+        throw DatabaseError(db.lastError().text());
+    }
+}
+
+// An exchange of the maker's API client, through the ERP's log procedure.
+void writeProcedureEntry(QSqlDatabase& db, const LogEntry& e) {
+    NoWait noWait(db);
+    beginLogTransaction(db);
+    try {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "SELECT zelta_mat_pkg_integracao_log_inserir_log(:p_id_integracao_recurso, :p_identificador,"
+            " :p_chave, :p_situacao, :p_jsonenvio, :p_jsonretorno, :p_mensagemretorno, :p_resolve_pendencia,"
+            " :p_id_corvantaapi_contingencia) FROM dual"));
+        q.bindValue(QStringLiteral(":p_id_integracao_recurso"), e.idRecurso);
+        q.bindValue(QStringLiteral(":p_identificador"), e.prefixo);
+        q.bindValue(QStringLiteral(":p_chave"), e.chave);
+        q.bindValue(QStringLiteral(":p_situacao"), e.situacao);
+        q.bindValue(QStringLiteral(":p_jsonenvio"), e.jsonEnvio);
+        q.bindValue(QStringLiteral(":p_jsonretorno"), e.jsonRetorno);
+        q.bindValue(QStringLiteral(":p_mensagemretorno"), e.mensagem);
+        q.bindValue(QStringLiteral(":p_resolve_pendencia"), 0);
+        q.bindValue(QStringLiteral(":p_id_corvantaapi_contingencia"), e.idContingencia);
+        run(q);
+        while (q.next()) {
+        }
+        q.finish();
+        commitLogTransaction(db);
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+// Writes one log entry in one transaction.  Throws LockConflict when a lock of another
+// connection is in the way (nothing written), Error for anything else.
+void writeLogEntry(QSqlDatabase& db, const LogEntry& e) {
+    if (e.procedimento)
+        return writeProcedureEntry(db, e);
+    NoWait noWait(db);
+    beginLogTransaction(db);
     try {
         const QString identificador = (e.prefixo.isEmpty() ? QString() : e.prefixo + QLatin1Char(' ')) +
                                       TConexao::textoTipoOperacao(e.tipo);
@@ -228,11 +302,7 @@ void writeLogEntry(QSqlDatabase& db, const LogEntry& e) {
             u.bindValue(QStringLiteral(":id"), idRecurso);
             run(u);
         }
-        if (!db.commit()) {
-            if (isLockConflict(db.lastError()))
-                throw LockConflict();
-            throw DatabaseError(db.lastError().text());
-        }
+        commitLogTransaction(db);
     } catch (...) {
         db.rollback();
         throw;
@@ -240,6 +310,70 @@ void writeLogEntry(QSqlDatabase& db, const LogEntry& e) {
 }
 
 // ---- Deferred log writes ------------------------------------------------------------------
+//
+// A log entry that meets a lock goes to a spool: a small file beside the database (the
+// data folder of the embedded database; the user's data folder for a server), one JSON
+// object per entry, rewritten on every change, so that a crash loses none.  The spool is
+// written in order on a connection of its own as soon as the lock is gone: from a timer,
+// before the next log write, when the screen ends its transaction and when the library
+// ends.  A connection that fails keeps the entries for a later try; an entry the database
+// refuses for good is moved to a ".rejeitado" file beside the spool, with a warning.
+
+QString spoolPath(const QSqlDatabase& db) {
+    if (!isPostgres(db)) {
+        const QFileInfo file(db.databaseName());
+        return QDir::cleanPath(file.absoluteFilePath() + QStringLiteral("/../integracao_log.spool"));
+    }
+    const QByteArray identity =
+        (db.hostName() + QLatin1Char('|') + QString::number(db.port()) + QLatin1Char('|') + db.databaseName())
+            .toUtf8();
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/.local/share/Zelta");
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/integracao_log-") +
+           QString::fromLatin1(
+               QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(16)) +
+           QStringLiteral(".spool");
+}
+
+QJsonObject toJson(const LogEntry& e) {
+    QJsonObject o;
+    o[QStringLiteral("servico")] = e.servico;
+    o[QStringLiteral("tipo")] = e.tipo;
+    o[QStringLiteral("mensagem")] = e.mensagem;
+    o[QStringLiteral("nomeApi")] = e.nomeApi;
+    o[QStringLiteral("prefixo")] = e.prefixo;
+    o[QStringLiteral("jsonRetorno")] = e.jsonRetorno;
+    o[QStringLiteral("jsonEnvio")] = e.jsonEnvio;
+    o[QStringLiteral("chave")] = e.chave;
+    o[QStringLiteral("status")] = e.status;
+    o[QStringLiteral("when")] = e.when.toString(Qt::ISODateWithMs);
+    o[QStringLiteral("procedimento")] = e.procedimento;
+    o[QStringLiteral("idRecurso")] = QString::number(e.idRecurso);
+    o[QStringLiteral("situacao")] = e.situacao;
+    o[QStringLiteral("idContingencia")] = QString::number(e.idContingencia);
+    return o;
+}
+
+LogEntry fromJson(const QJsonObject& o) {
+    LogEntry e;
+    e.servico = o.value(QStringLiteral("servico")).toString();
+    e.tipo = o.value(QStringLiteral("tipo")).toInt();
+    e.mensagem = o.value(QStringLiteral("mensagem")).toString();
+    e.nomeApi = o.value(QStringLiteral("nomeApi")).toString();
+    e.prefixo = o.value(QStringLiteral("prefixo")).toString();
+    e.jsonRetorno = o.value(QStringLiteral("jsonRetorno")).toString();
+    e.jsonEnvio = o.value(QStringLiteral("jsonEnvio")).toString();
+    e.chave = o.value(QStringLiteral("chave")).toString();
+    e.status = o.value(QStringLiteral("status")).toInt();
+    e.when = QDateTime::fromString(o.value(QStringLiteral("when")).toString(), Qt::ISODateWithMs);
+    e.procedimento = o.value(QStringLiteral("procedimento")).toBool();
+    e.idRecurso = o.value(QStringLiteral("idRecurso")).toString().toLongLong();
+    e.situacao = o.value(QStringLiteral("situacao")).toString();
+    e.idContingencia = o.value(QStringLiteral("idContingencia")).toString().toLongLong();
+    return e;
+}
 
 class PendingLogs : public QObject {
 public:
@@ -248,24 +382,38 @@ public:
         return *pending;
     }
 
-    void add(const QSqlDatabase& source, const LogEntry& entry) {
-        if (entries_.empty()) {
-            // A fresh connection to the database of the entries (the session may have
-            // changed since the last wait).
-            if (connection_.isValid()) {
-                connection_.close();
-                connection_ = QSqlDatabase();
-                QSqlDatabase::removeDatabase(name_);
-            }
-            connection_ = QSqlDatabase::cloneDatabase(source, name_);
+    /// Makes the spool of the source's database the current one (loading what a
+    /// previous run left in it).
+    void use(const QSqlDatabase& source) {
+        const QString path = spoolPath(source);
+        if (path == path_)
+            return;
+        if (connection_.isValid()) {
+            connection_.close();
+            connection_ = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name_);
         }
+        path_ = path;
+        connection_ = QSqlDatabase::cloneDatabase(source, name_);
+        entries_.clear();
+        load();
+        if (entries_.empty())
+            timer_.stop();
+        else
+            timer_.start();
+    }
+
+    void add(const QSqlDatabase& source, const LogEntry& entry) {
+        use(source);
         entries_.push_back(entry);
+        save();
         timer_.start();
     }
 
     int size() const { return static_cast<int>(entries_.size()); }
 
-    // Writes what it can, in order, on the given connection (or its own).
+    // Writes what it can, in order, on the given connection (or its own).  Never waits
+    // for a lock.
     bool flush(QSqlDatabase* on = nullptr) {
         if (entries_.empty())
             return true;
@@ -273,21 +421,40 @@ public:
         if (!on && !db.isOpen()) {
             if (!db.open())
                 return false;
-            applyRole(db);
-            applySessionSettings(db);
+            try {
+                applyRole(db);
+                applySessionSettings(db);
+            } catch (const std::exception&) {
+                db.close();
+                return false;
+            }
         }
+        const std::size_t before = entries_.size();
+        bool done = true;
         while (!entries_.empty()) {
             try {
                 writeLogEntry(db, entries_.front());
             } catch (const LockConflict&) {
-                return false;
+                done = false;
+                break;
             } catch (const std::exception& e) {
-                qWarning("Integration log entry dropped: %s", e.what());
+                if (!db.isOpen() || db.lastError().type() == QSqlError::ConnectionError ||
+                    !QSqlQuery(db).exec(QStringLiteral("SELECT 1 FROM dual"))) {
+                    // The connection is gone: the entries wait for a later try.
+                    if (!on)
+                        db.close();
+                    done = false;
+                    break;
+                }
+                reject(entries_.front(), messageOf(e));
             }
             entries_.pop_front();
         }
-        timer_.stop();
-        return true;
+        if (entries_.size() != before)
+            save();
+        if (done)
+            timer_.stop();
+        return done;
     }
 
 private:
@@ -298,7 +465,52 @@ private:
         qAddPostRoutine([] { instance().flush(); });
     }
 
+    void load() {
+        QFile file(path_);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (const QByteArray& line : lines) {
+            if (line.trimmed().isEmpty())
+                continue;
+            const QJsonDocument document = QJsonDocument::fromJson(line);
+            if (document.isObject())
+                entries_.push_back(fromJson(document.object()));
+        }
+    }
+
+    void save() {
+        if (path_.isEmpty())
+            return;
+        if (entries_.empty()) {
+            QFile::remove(path_);
+            return;
+        }
+        QSaveFile file(path_);
+        if (!file.open(QIODevice::WriteOnly)) {
+            qWarning("Integration log spool %s cannot be written; %d entries are kept in memory only",
+                     qUtf8Printable(path_), size());
+            return;
+        }
+        for (const LogEntry& e : entries_)
+            file.write(QJsonDocument(toJson(e)).toJson(QJsonDocument::Compact) + '\n');
+        if (!file.commit())
+            qWarning("Integration log spool %s cannot be written; %d entries are kept in memory only",
+                     qUtf8Printable(path_), size());
+    }
+
+    void reject(const LogEntry& entry, const QString& why) {
+        QJsonObject o = toJson(entry);
+        o[QStringLiteral("erro")] = why;
+        QFile file(path_ + QStringLiteral(".rejeitado"));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+            file.write(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+        qWarning("Integration log entry refused by the database (kept in %s): %s",
+                 qUtf8Printable(file.fileName()), qUtf8Printable(why));
+    }
+
     const QString name_ = QStringLiteral("zelta_integracao_pendente");
+    QString path_;
     QSqlDatabase connection_;
     std::deque<LogEntry> entries_;
     QTimer timer_;
@@ -372,6 +584,8 @@ QSqlDatabase openIntegrationConnection(const QString& connectionName) {
 TConexao::TConexao(QObject* parent) : QObject(parent) {
     connectionName_ = QStringLiteral("zelta_integracao_%1").arg(++connectionCounter);
     conexao_ = openIntegrationConnection(connectionName_);
+    // What an earlier run left in the spool of this database is written from now on.
+    PendingLogs::instance().use(conexao_);
 }
 
 TConexao::~TConexao() {
@@ -439,7 +653,8 @@ bool TConexao::RecursoHabilitado(const QString& ANomeApi, const QString& ANomeRe
     Query q(conexao_);
     q.sql(QStringLiteral("SELECT a.nome FROM zelta_mat.integracao_recurso r"
                          "  JOIN zelta_mat.integracao_api a ON a.id_integracao_api = r.id_integracao_api"
-                         " WHERE upper(r.nome_recurso) = upper(:recurso) AND a.url IS NOT NULL"))
+                         " WHERE upper(r.nome_recurso) = upper(:recurso)"
+                         "   AND a.url IS NOT NULL AND a.url <> ''"))
         .bind(QStringLiteral("recurso"), ANomeRecurso)
         .exec();
     while (q.next()) {
@@ -453,7 +668,8 @@ QString TConexao::RetornaNomeServico(const QString& ANomeApi, const QString& ANo
     Query q(conexao_);
     q.sql(QStringLiteral("SELECT r.stored_procedure, a.nome FROM zelta_mat.integracao_recurso r"
                          "  JOIN zelta_mat.integracao_api a ON a.id_integracao_api = r.id_integracao_api"
-                         " WHERE upper(r.nome_recurso) = upper(:recurso) AND a.url IS NOT NULL"
+                         " WHERE upper(r.nome_recurso) = upper(:recurso)"
+                         "   AND a.url IS NOT NULL AND a.url <> ''"
                          " ORDER BY r.id_integracao_recurso"))
         .bind(QStringLiteral("recurso"), ANomeRecurso)
         .exec();
@@ -475,9 +691,23 @@ QString TConexao::RetornaRecursoServico(const QString& nomeApi, const QString& s
 void TConexao::GravaLogIntegracao(const QString& servico, int tipo, const QString& mensagem,
                                   const QString& nomeApi, const QString& prefixo, const QString& jsonRetorno,
                                   const QString& jsonEnvio, const QString& chave, int status) {
-    LogEntry entry{servico,     tipo,      mensagem, nomeApi, prefixo,
-                   jsonRetorno, jsonEnvio, chave,    status,  QDateTime::currentDateTime()};
+    LogEntry entry;
+    entry.servico = servico;
+    entry.tipo = tipo;
+    entry.mensagem = mensagem;
+    entry.nomeApi = nomeApi;
+    entry.prefixo = prefixo;
+    entry.jsonRetorno = jsonRetorno;
+    entry.jsonEnvio = jsonEnvio;
+    entry.chave = chave;
+    entry.status = status;
+    entry.when = QDateTime::currentDateTime();
+    gravar(entry);
+}
+
+void TConexao::gravar(const LogEntry& entry) {
     PendingLogs& pending = PendingLogs::instance();
+    pending.use(conexao_);
     // Earlier entries first, so the log keeps the order of the exchanges.
     if (pending.size() > 0 && !pending.flush(&conexao_)) {
         pending.add(conexao_, entry);
@@ -487,7 +717,30 @@ void TConexao::GravaLogIntegracao(const QString& servico, int tipo, const QStrin
         writeLogEntry(conexao_, entry);
     } catch (const LockConflict&) {
         pending.add(conexao_, entry);
+    } catch (const std::exception&) {
+        // A connection that broke under the write keeps the entry for a later try; a
+        // refusal of the database itself is the caller's error.
+        if (conexao_.isOpen() && QSqlQuery(conexao_).exec(QStringLiteral("SELECT 1 FROM dual")))
+            throw;
+        pending.add(conexao_, entry);
     }
+}
+
+void TConexao::GravaLogProcedimento(const QSqlDatabase& fallback, const LogEntry& entry) {
+    std::unique_ptr<TConexao> conexao;
+    try {
+        conexao = std::make_unique<TConexao>();
+    } catch (const std::exception& e) {
+        // No connection of our own now: the entry waits in the spool of the database.
+        qWarning("Integration log connection unavailable, entry spooled: %s", e.what());
+        PendingLogs::instance().add(fallback, entry);
+        return;
+    }
+    conexao->gravar(entry);
+}
+
+QString TConexao::arquivoSpool(const QSqlDatabase& db) {
+    return spoolPath(db);
 }
 
 int TConexao::pendingLogWrites() {
@@ -551,7 +804,8 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
                 const QString result = (http.status == 403 && errorText.trimmed().isEmpty())
                                            ? RetornaErroJson(QStringLiteral("403 : Permissão negada"))
                                            : errorText;
-                GravaLogIntegracao(AServico, tipoLog, QString(), ANomeApi, QString(), QString(), enviado,
+                // The row keeps what the server said, so an operator sees why it is pending.
+                GravaLogIntegracao(AServico, tipoLog, result, ANomeApi, QString(), QString(), enviado,
                                    Aid_integracao, AStatusCode);
                 return result;
             }

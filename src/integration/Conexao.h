@@ -7,13 +7,15 @@
 // session parameters, so that the log rows are committed whatever the screen does with
 // its transaction afterwards.
 //
-// On the embedded SQLite database a log write can find the files it needs locked by the
-// screen's open transaction (for instance when the screen's transaction already wrote
-// the log through the ERP's procedure, or took a sequence value).  Waiting there would
-// never end, because the screen waits for us.  Such a write is kept in memory and
-// retried on the same independent connection as soon as the lock is gone (every few
-// hundred milliseconds while the event loop runs, and before the next log write); it is
-// never written inside the screen's transaction, so a rollback cannot lose it.
+// A log write can find what it needs locked by the screen's open transaction (on the
+// embedded database any file the screen's transaction read or wrote, for instance when the
+// outside ERP's procedure queued a row or a sequence value was taken).  Waiting there would
+// never end, because the screen waits for us, so a log write never waits: such an entry
+// goes to a spool file beside the database and is written on an independent connection as
+// soon as the lock is gone (from a timer while the event loop runs, before the next log
+// write, when the screen ends its transaction and when the library ends).  It is never
+// written inside the screen's transaction, so a rollback cannot lose it, and a crash
+// cannot either.
 
 #include "DataSetJson.h"
 
@@ -36,6 +38,13 @@ struct LogEntry {
     QString chave;
     int status = 0;
     QDateTime when;
+    // An exchange of the maker's API client, written through the ERP's log procedure
+    // (zelta_mat.pkg_integracao_log.inserir_log): prefixo is its identifier, mensagem its
+    // message; servico, tipo, nomeApi and status are not used.
+    bool procedimento = false;
+    qlonglong idRecurso = 0;
+    QString situacao;
+    qlonglong idContingencia = 0;
 };
 
 /// Opens an integration connection from the session parameters of the library's data
@@ -72,12 +81,22 @@ public:
                             const QString& prefixo, const QString& jsonRetorno, const QString& jsonEnvio,
                             const QString& chave, int status);
 
-    /// Log writes waiting for a lock of the main connection to go (SQLite).
+    /// Writes an exchange of the maker's API client through the ERP's log procedure on a
+    /// connection of its own, so the row stays whatever the screen's transaction does
+    /// (spooled when a lock is in the way; `fallback` names the database when no
+    /// connection of our own can be opened).
+    static void GravaLogProcedimento(const QSqlDatabase& fallback, const LogEntry& entry);
+
+    /// The spool file of a database's log writes that wait for a lock.
+    static QString arquivoSpool(const QSqlDatabase& db);
+    /// Log writes waiting in the spool for a lock of the main connection to go.
     static int pendingLogWrites();
-    /// Tries the waiting log writes now; true when none is left.
+    /// Tries the waiting log writes now, without waiting for any lock; true when none is left.
     static bool flushPendingLogWrites();
 
 private:
+    void gravar(const LogEntry& entry);
+
     QString connectionName_;
     QSqlDatabase conexao_;
 };

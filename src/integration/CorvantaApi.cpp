@@ -1,5 +1,6 @@
 #include "CorvantaApi.h"
 
+#include "Conexao.h"
 #include "HttpClient.h"
 #include "Integracao.h"
 #include "core/Errors.h"
@@ -281,6 +282,7 @@ void tCorvantaApi::CarregarContingencia(const QVariant& id_linha_producao) {
         .bind(QStringLiteral("id_linha_producao"), id_linha_producao)
         .exec();
     FidCorvantaAPIContingencia = q.next() ? q.value(0) : QVariant();
+    q.raw().finish();
 }
 
 bool tCorvantaApi::BuscarRecurso(const QString& nome) {
@@ -360,20 +362,20 @@ void tCorvantaApi::GravarLogIntegracao(const QString& chave, const QString& iden
                                        const TResultado& resultado) {
     if (FidCorvantaAPIContingencia.isNull() || !FidCorvantaAPIContingencia.isValid())
         FidCorvantaAPIContingencia = 0;
-    Query q(FDataBase);
-    q.sql(TDMCorvantaAPI::Q_InsereLog())
-        .bind(QStringLiteral("p_id_integracao_recurso"), FServicoIdRecurso)
-        .bind(QStringLiteral("p_identificador"), identificador)
-        .bind(QStringLiteral("p_chave"), chave)
-        .bind(QStringLiteral("p_situacao"), resultado.situacaoIntegracao)
-        .bind(QStringLiteral("p_jsonenvio"), resultado.jsonEnvio)
-        .bind(QStringLiteral("p_jsonretorno"), resultado.jsonRetorno)
-        .bind(QStringLiteral("p_mensagemretorno"), resultado.mensagemRetorno)
-        .bind(QStringLiteral("p_resolve_pendencia"), 0)
-        .bind(QStringLiteral("p_id_corvantaapi_contingencia"), FidCorvantaAPIContingencia.toLongLong())
-        .exec();
-    while (q.next()) {
-    }
+    // The row records what the API received, so it is written on the integration
+    // connection and stays whatever happens to the caller's transaction.
+    LogEntry entry;
+    entry.procedimento = true;
+    entry.idRecurso = FServicoIdRecurso;
+    entry.prefixo = identificador;
+    entry.chave = chave;
+    entry.situacao = resultado.situacaoIntegracao;
+    entry.jsonEnvio = resultado.jsonEnvio;
+    entry.jsonRetorno = resultado.jsonRetorno;
+    entry.mensagem = resultado.mensagemRetorno;
+    entry.idContingencia = FidCorvantaAPIContingencia.toLongLong();
+    entry.when = QDateTime::currentDateTime();
+    TConexao::GravaLogProcedimento(FDataBase, entry);
 }
 
 TResultado tCorvantaApi::executar(const QString& recurso, const QByteArray& method,
@@ -390,8 +392,13 @@ TResultado tCorvantaApi::executar(const QString& recurso, const QByteArray& meth
     resultado = TratarRetorno(QString::fromUtf8(text), resposta);
     GravarLogIntegracao(chave, identificador, resultado);
     if (!resultado.result) {
-        // A refused answer without a status text is still a failure for the caller.
-        throw Error(resultado.mensagemRetorno.isEmpty() ? resultado.jsonRetorno : resultado.mensagemRetorno);
+        // A refused answer without a status text is still a failure for the caller, and
+        // an empty answer says so.
+        QString message =
+            resultado.mensagemRetorno.isEmpty() ? resultado.jsonRetorno : resultado.mensagemRetorno;
+        if (message.trimmed().isEmpty())
+            message = QStringLiteral("Resposta vazia da API");
+        throw Error(message);
     }
     return resultado;
 }
@@ -504,7 +511,11 @@ TResultado tCorvantaApi::integrarRecebimentoGado(double id, tOperacao operacao) 
     FModoOperacao = ModoOperacaoIntegracao(q.value(QStringLiteral("modo_operacao_integracao"))) != 0
                         ? tModoOperacao::toffline
                         : tModoOperacao::tonline;
-    CarregarContingencia(q.value(QStringLiteral("id_linha_producao")));
+    const QVariant linha = q.value(QStringLiteral("id_linha_producao"));
+    // A statement left open keeps the embedded database's read lock, which would hold the
+    // log writes of the independent connection back.
+    q.raw().finish();
+    CarregarContingencia(linha);
     return operacao == tOperacao::tInsere ? enviarRecebimento(id) : excluirRecebimento(id);
 }
 
@@ -516,7 +527,9 @@ TResultado tCorvantaApi::integrarEscalaAbate(const QDate& data, tOperacao operac
     FModoOperacao = ModoOperacaoIntegracao(q.value(QStringLiteral("modo_operacao_integracao"))) != 0
                         ? tModoOperacao::toffline
                         : tModoOperacao::tonline;
-    CarregarContingencia(q.value(QStringLiteral("id_linha_producao")));
+    const QVariant linha = q.value(QStringLiteral("id_linha_producao"));
+    q.raw().finish();
+    CarregarContingencia(linha);
     return operacao == tOperacao::tInsere ? enviarEscalaAbate(data) : excluirEscalaAbate(data);
 }
 
@@ -528,7 +541,9 @@ TResultado tCorvantaApi::integrarPesagensAbate(double idLote, const QDate& data,
     FModoOperacao = ModoOperacaoIntegracao(q.value(QStringLiteral("modo_operacao_integracao"))) != 0
                         ? tModoOperacao::toffline
                         : tModoOperacao::tonline;
-    CarregarContingencia(q.value(QStringLiteral("id_linha_producao")));
+    const QVariant linha = q.value(QStringLiteral("id_linha_producao"));
+    q.raw().finish();
+    CarregarContingencia(linha);
     return operacao == tOperacao::tInsere ? enviarPesagensAbate(idLote) : excluirPesagensAbate(idLote);
 }
 
@@ -548,6 +563,7 @@ TResultado tCorvantaApi::resolverIntegracao(double id_log) {
         return {};
     const QString identificador = q.value(QStringLiteral("identificador")).toString();
     const QString chave = q.value(QStringLiteral("chave")).toString().trimmed();
+    q.raw().finish(); // the log row is read; its lock must not hold the new row back
     const double id = chave.toDouble();
     const QDate data = QDate::fromString(chave, QStringLiteral("dd/MM/yyyy"));
     if (identificador == QLatin1String("enviarRecebimento (Ordem Compra Gado)"))

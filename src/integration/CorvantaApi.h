@@ -5,8 +5,10 @@
 // it uses the API and whether it runs online or in contingency (offline) mode; offline,
 // nothing is sent but the operation is logged as "Offline" under the line's open
 // contingency period, to be resent later with resolverIntegracao.  Every exchange is
-// logged through the ERP's procedure zelta_mat.pkg_integracao_log.inserir_log, on the
-// connection the client was given.
+// logged through the ERP's procedure zelta_mat.pkg_integracao_log.inserir_log on the
+// integration connection (TConexao), so that the row stays whatever the caller's
+// transaction does; the payload queries run on the connection the client was given
+// (they must see what the caller's transaction wrote).
 
 #include "DataSetJson.h"
 

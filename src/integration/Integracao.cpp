@@ -1,10 +1,13 @@
 #include "Integracao.h"
 
-#include "framework/Messages.h"
 #include "core/DataModule.h"
 #include "core/Errors.h"
+#include "framework/Messages.h"
+#include "framework/Transaction.h"
 
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace zelta {
 
@@ -31,7 +34,7 @@ QString nomeRecursoProtheus(TRecursoIntegracaoProtheus recurso) {
 bool ExisteIntegracaoProtheus() {
     Query q;
     q.sql(QStringLiteral("SELECT 1 FROM zelta_mat.integracao_api i"
-                         " WHERE upper(i.nome) LIKE '%PROTHEUS%' AND i.url IS NOT NULL"))
+                         " WHERE upper(i.nome) LIKE '%PROTHEUS%' AND i.url IS NOT NULL AND i.url <> ''"))
         .exec();
     return q.next();
 }
@@ -60,10 +63,23 @@ bool procedureExists(const QString& name) {
     return q.next();
 }
 
+// Savepoint commands cannot be prepared (PostgreSQL): they run as plain text.
+void savepointCommand(QSqlDatabase& db, const QString& command) {
+    QSqlQuery q(db);
+    if (!q.exec(command))
+        throw DatabaseError(q.lastError().text());
+}
+
 } // namespace
 
 bool ChamaRecursoProtheus(TRecursoIntegracaoProtheus Recurso, const QString& Id, int Operacao,
-                          const QString& Extra) {
+                          const QString& Extra, QString* mensagem) {
+    const auto informa = [mensagem](const QString& texto) {
+        if (mensagem)
+            *mensagem = texto;
+        else
+            messages().information(texto);
+    };
     const QString nome = nomeRecursoProtheus(Recurso);
     QString configured;
     {
@@ -73,13 +89,12 @@ bool ChamaRecursoProtheus(TRecursoIntegracaoProtheus Recurso, const QString& Id,
                              " WHERE ir.nome_recurso = :nome_recurso"
                              "   AND ir.id_integracao_api = ia.id_integracao_api"
                              "   AND upper(ia.nome) LIKE '%PROTHEUS%'"
-                             "   AND ia.url IS NOT NULL"))
+                             "   AND ia.url IS NOT NULL AND ia.url <> ''"))
             .bind(QStringLiteral("nome_recurso"), nome)
             .exec();
         if (!q.next()) {
-            messages().information(
-                QStringLiteral("Recurso (") + nome +
-                QStringLiteral(") não lozalizado no Console de Integração. Por favor verifique."));
+            informa(QStringLiteral("Recurso (") + nome +
+                    QStringLiteral(") não lozalizado no Console de Integração. Por favor verifique."));
             return false;
         }
         configured = q.value(0).toString();
@@ -87,15 +102,23 @@ bool ChamaRecursoProtheus(TRecursoIntegracaoProtheus Recurso, const QString& Id,
     const QString letra = Operacao == 0   ? QStringLiteral("I")
                           : Operacao == 1 ? QStringLiteral("U")
                                           : QStringLiteral("D");
+    // A failed call must not poison the caller's transaction.
+    QSqlDatabase db = Data_Base();
+    bool savepoint = false;
+    const QString savepointName = QStringLiteral("zelta_recurso_protheus");
     try {
         const QString procedure = nomeProcedimentoProtheus(configured);
         if (procedure.isEmpty() || !procedureExists(procedure)) {
-            messages().information(QStringLiteral("Procedimento \"") + configured.trimmed() +
-                                   QStringLiteral("\" do recurso (") + nome +
-                                   QStringLiteral(") não existe no banco de dados. Por favor verifique."));
+            informa(QStringLiteral("Procedimento \"") + configured.trimmed() +
+                    QStringLiteral("\" do recurso (") + nome +
+                    QStringLiteral(") não existe no banco de dados. Por favor verifique."));
             return false;
         }
-        Query call;
+        if (inTransaction(db)) {
+            savepointCommand(db, QStringLiteral("SAVEPOINT ") + savepointName);
+            savepoint = true;
+        }
+        Query call(db);
         const bool extra = Recurso == TRecursoIntegracaoProtheus::riRECLASSIFICACAO;
         call.sql(QStringLiteral("SELECT ") + procedure +
                  (extra ? QStringLiteral("(:id, :operacao, :extra)") : QStringLiteral("(:id, :operacao)")) +
@@ -107,8 +130,19 @@ bool ChamaRecursoProtheus(TRecursoIntegracaoProtheus Recurso, const QString& Id,
         call.exec();
         while (call.next()) {
         }
+        call.raw().finish();
+        if (savepoint)
+            savepointCommand(db, QStringLiteral("RELEASE SAVEPOINT ") + savepointName);
     } catch (const std::exception& e) {
-        messages().information(messageOf(e));
+        if (savepoint) {
+            try {
+                savepointCommand(db, QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepointName);
+                savepointCommand(db, QStringLiteral("RELEASE SAVEPOINT ") + savepointName);
+            } catch (const std::exception&) {
+                // The caller's transaction is gone; its own end reports that.
+            }
+        }
+        informa(messageOf(e));
         return false;
     }
     return true;
@@ -118,7 +152,8 @@ bool RecursoIntegracaoConfigurado(const QString& NomeApi, const QString& NomeRec
     Query q;
     q.sql(QStringLiteral("SELECT a.nome FROM zelta_mat.integracao_recurso r"
                          "  JOIN zelta_mat.integracao_api a ON a.id_integracao_api = r.id_integracao_api"
-                         " WHERE upper(r.nome_recurso) = upper(:recurso) AND a.url IS NOT NULL"))
+                         " WHERE upper(r.nome_recurso) = upper(:recurso)"
+                         "   AND a.url IS NOT NULL AND a.url <> ''"))
         .bind(QStringLiteral("recurso"), NomeRecurso)
         .exec();
     while (q.next()) {

@@ -38,9 +38,13 @@ bool ExisteIntegracaoProtheus();
 /// (0 "I", 1 "U", 2 "D"; for riRECLASSIFICACAO also the extra text), on the library's
 /// connection and transaction.  The procedure name comes from the configuration: it is
 /// called only when it is a plain name of an existing procedure, and the arguments are
-/// passed as bound values.  Problems are shown as information messages and give false.
+/// passed as bound values.  Problems are shown as information messages and give false;
+/// with `mensagem` they are handed back there instead, for the caller to show once its
+/// transaction has ended.  Inside an open transaction the call runs under a savepoint, so
+/// a failed call leaves the caller's transaction usable (PostgreSQL aborts a transaction
+/// on any failed statement).
 bool ChamaRecursoProtheus(TRecursoIntegracaoProtheus Recurso, const QString& Id, int Operacao,
-                          const QString& Extra = QString());
+                          const QString& Extra = QString(), QString* mensagem = nullptr);
 
 /// The procedure name of the stand-in database for a configured name:
 /// "ZELTA_MAT.PKG_X.PRC" gives "zelta_mat_pkg_x_prc"; empty when it is not a plain name.

@@ -109,11 +109,18 @@ QString TRecebimentoAnimais::Post_RecebimentoAnimais(const QString& AId_Recebime
             const RowSet itens = RowSet::read(itensQuery, kindsItens);
             const OrderedJson mensagem = mensagemNota(notas, i, itens, operacao);
             int status = 0;
-            resultado = conexao.RequestJson(api, QStringLiteral("I"), servico, AId_Recebimento_Gado, mensagem,
-                                            status, AOperacao, AJsonRetorno);
+            // Every invoice is sent (an HTTP error status comes back as text, not raised);
+            // the first failure is the result, so one refused invoice fails the whole report.
+            const QString answer =
+                conexao.RequestJson(api, QStringLiteral("I"), servico, AId_Recebimento_Gado, mensagem, status,
+                                    AOperacao, AJsonRetorno);
+            if (resultado.isEmpty() || resultado == QLatin1String("OK"))
+                resultado = answer;
         }
     } catch (const std::exception& e) {
-        return messageOf(e);
+        // An error raised by an exchange stops the loop; an earlier failure stays the result.
+        if (resultado.isEmpty() || resultado == QLatin1String("OK"))
+            return messageOf(e);
     }
     return resultado;
 }

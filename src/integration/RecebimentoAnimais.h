@@ -17,8 +17,9 @@ public:
     static QString sqlRecebimentoAnimaisItem();
 
     /// Sends the invoices of the order.  "OK" when every invoice was accepted or the
-    /// resource is not configured; otherwise the error text.  Never throws for a failed
-    /// exchange.
+    /// resource is not configured; otherwise the text of the first failure (an invoice
+    /// refused with an HTTP status does not stop the others from being sent).  Never throws
+    /// for a failed exchange.
     QString Post_RecebimentoAnimais(const QString& AId_Recebimento_Gado, const QString& AOperacao,
                                     const QString& AJsonRetorno);
 

@@ -1,6 +1,7 @@
 #include "U_OrdemCompraDetalheNFP.h"
 
 #include "INotaFiscalProdutor.h"
+#include "U_OrdemCompraDetalheNFPItem.h"
 #include "ValoresNota.h"
 #include "core/Errors.h"
 #include "core/Query.h"
@@ -302,7 +303,10 @@ TCF_OrdemCompraNFP::TCF_OrdemCompraNFP(QWidget* parent) : TF_DetailGrid5(parent)
 
 std::function<std::unique_ptr<TF_DetailGrid5>(TF_OrdemCompraDetalheNFP&)>&
 TF_OrdemCompraDetalheNFP::itemForm() {
-    static std::function<std::unique_ptr<TF_DetailGrid5>(TF_OrdemCompraDetalheNFP&)> factory;
+    static std::function<std::unique_ptr<TF_DetailGrid5>(TF_OrdemCompraDetalheNFP&)> factory =
+        [](TF_OrdemCompraDetalheNFP& nota) -> std::unique_ptr<TF_DetailGrid5> {
+        return std::make_unique<TF_OrdemCompraDetalheNFPItem>(nota, &nota);
+    };
     return factory;
 }
 
@@ -459,11 +463,69 @@ void TF_OrdemCompraDetalheNFP::criaDatasets() {
     define(Q_ItemNotaFiscal, QStringLiteral("OBSERVACAO"), FieldKind::Text);
     Q_ItemNotaFiscal->setKeyFields(QStringLiteral("ID_ITEM_NOTA_FISCAL_PRODUTOR"));
     Q_ItemNotaFiscal->setParam(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR"), QVariant());
+    Upd_ItemNotaFiscal.insertSql =
+        QStringLiteral("INSERT INTO zelta_pec.item_nota_fiscal_produtor (ID_ITEM_NOTA_FISCAL_PRODUTOR, "
+                       "ID_NOTA_FISCAL_PRODUTOR, "
+                       "ID_ESPECIE_GADO, QUANTIDADE, VALOR, OBSERVACAO, BASE_CALCULO_ICMS, ALIQUOTA_ICMS, "
+                       "VALOR_ICMS) VALUES "
+                       "(:ID_ITEM_NOTA_FISCAL_PRODUTOR, :ID_NOTA_FISCAL_PRODUTOR, :\"Código\", "
+                       ":\"Quantidade\", :\"Valor Total\", "
+                       ":OBSERVACAO, :BASE_CALCULO_ICMS, :ALIQUOTA_ICMS, :VALOR_ICMS)");
+    Upd_ItemNotaFiscal.modifySql = QStringLiteral(
+        "UPDATE zelta_pec.item_nota_fiscal_produtor SET ID_ESPECIE_GADO = :\"Código\", QUANTIDADE = "
+        ":\"Quantidade\", "
+        "VALOR = :\"Valor Total\", OBSERVACAO = :OBSERVACAO, BASE_CALCULO_ICMS = :BASE_CALCULO_ICMS, "
+        "ALIQUOTA_ICMS = :ALIQUOTA_ICMS, VALOR_ICMS = :VALOR_ICMS "
+        "WHERE ID_ITEM_NOTA_FISCAL_PRODUTOR = :OLD_ID_ITEM_NOTA_FISCAL_PRODUTOR");
+    Upd_ItemNotaFiscal.deleteSql =
+        QStringLiteral("DELETE FROM zelta_pec.item_nota_fiscal_produtor WHERE ID_ITEM_NOTA_FISCAL_PRODUTOR = "
+                       ":OLD_ID_ITEM_NOTA_FISCAL_PRODUTOR");
     Q_ItemNotaFiscal->setUpdateObject(&Upd_ItemNotaFiscal);
+    Q_ItemNotaFiscal->onNewRecord = [this](Dataset& q) {
+        q.fieldByName(QStringLiteral("ID_ITEM_NOTA_FISCAL_PRODUTOR"))
+            .setValue(ProximoSequencial(QStringLiteral("zelta_pec.sq_item_nota_fiscal_produtor")));
+        q.fieldByName(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR")).setValue(ID_NOTA_FISCAL_PRODUTOR);
+        q.fieldByName(QStringLiteral("BASE_CALCULO_ICMS")).setValue(0.0);
+        q.fieldByName(QStringLiteral("ALIQUOTA_ICMS")).setValue(0.0);
+        q.fieldByName(QStringLiteral("VALOR_ICMS")).setValue(0.0);
+    };
     Q_ItemNotaFiscal->afterOpen = [](Dataset& q) {
         for (const char* name : {"Valor Total", "Unitário", "BASE_CALCULO_ICMS", "VALOR_ICMS"})
             if (Field* f = q.findField(QString::fromUtf8(name)))
                 f->setDisplayFormat(moneyFormat());
+        // Exact values: more decimals or digits than the column holds are refused.
+        const struct {
+            const char* field;
+            const char* label;
+            int scale;
+            int digits;
+        } exatas[] = {{"Quantidade", "Quantidade", 0, 10},
+                      {"Valor Total", "Valor Total", nfp::escalaValor, 15},
+                      {"BASE_CALCULO_ICMS", "Base Cálculo ICMS", nfp::escalaValor, 15},
+                      {"ALIQUOTA_ICMS", "ICMS", nfp::escalaAliquota, 7},
+                      {"VALOR_ICMS", "Valor ICMS", nfp::escalaValor, 15}};
+        for (const auto& c : exatas) {
+            if (Field* f = q.findField(QString::fromUtf8(c.field))) {
+                const QString label = QString::fromUtf8(c.label);
+                const int scale = c.scale;
+                const int digits = c.digits;
+                f->onValidate = [label, scale, digits](Field&, const QVariant& valor) {
+                    nfp::validaCasas(valor, scale, digits, label);
+                };
+            }
+        }
+        // The grid's unit price follows what is typed (to the cent, half away from zero).
+        const auto unitario = [](Field& f) {
+            Dataset& d = f.dataset();
+            d.fieldByName(QStringLiteral("Unitário"))
+                .setValue(nfp::deCentavos(nfp::divideMeioAfastado(
+                    nfp::escalado(d.fieldByName(QStringLiteral("Valor Total")).value(), nfp::escalaValor)
+                        .value_or(0),
+                    nfp::escalado(d.fieldByName(QStringLiteral("Quantidade")).value(), 0, 10).value_or(0))));
+        };
+        for (const char* name : {"Valor Total", "Quantidade"})
+            if (Field* f = q.findField(QString::fromUtf8(name)))
+                f->onChange = unitario;
     };
     DS_ItemNotaFiscal = new DatasetModel(*Q_ItemNotaFiscal, this);
     DS_ItemNotaFiscal->setColumns({QStringLiteral("Código"), QStringLiteral("Espécie"),

@@ -136,6 +136,9 @@ public:
     /// Refuses (message, header into edit, Abort) an invoice whose items do not add up to
     /// its stored total; an invoice without items passes.
     void validaValoresNota(double id_nota_fiscal_produtor);
+    /// Sums the items into the header ("Valor Total", base, "Valor Icms"; the rate of the last
+    /// item by id) and writes the header inside the item's open transaction.
+    void AtualizaTotaisNota();
     /// Whether the invoice is shown read-only (the order's settlement is closed).
     bool somenteLeitura() const { return somenteLeitura_; }
 

@@ -118,4 +118,39 @@ QString formato000(qint64 centavos) {
            QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
 }
 
+qint64 divideMeioPar(qint64 centavos, qint64 quantidade) {
+    if (quantidade == 0)
+        return 0;
+    qint64 q = centavos / quantidade;
+    const qint64 r = centavos % quantidade;
+    const qint64 dobro = 2 * (r < 0 ? -r : r);
+    const qint64 divisor = quantidade < 0 ? -quantidade : quantidade;
+    const bool negativo = (centavos < 0) != (quantidade < 0);
+    if (dobro > divisor || (dobro == divisor && q % 2 != 0))
+        q += negativo ? -1 : 1;
+    return q;
+}
+
+qint64 divideMeioAfastado(qint64 centavos, qint64 quantidade) {
+    if (quantidade == 0)
+        return 0;
+    qint64 q = centavos / quantidade;
+    const qint64 r = centavos % quantidade;
+    const qint64 dobro = 2 * (r < 0 ? -r : r);
+    const qint64 divisor = quantidade < 0 ? -quantidade : quantidade;
+    if (dobro >= divisor)
+        q += (centavos < 0) != (quantidade < 0) ? -1 : 1;
+    return q;
+}
+
+QString formatoValor(qint64 centavos) {
+    const bool negativo = centavos < 0;
+    const qint64 abs = negativo ? -centavos : centavos;
+    QString inteira = QString::number(abs / 100);
+    for (qsizetype i = inteira.size() - 3; i > 0; i -= 3)
+        inteira.insert(i, QLatin1Char('.'));
+    return (negativo ? QStringLiteral("-") : QString()) + inteira + QLatin1Char(',') +
+           QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace zelta::nfp

@@ -38,4 +38,13 @@ qint64 valorIcmsCentavos(qint64 totalCentavos, qint64 aliquotaDecimosMilesimos);
 /// Cents as FormatFloat("0.00") shows them: decimal comma, no grouping ("1234,50").
 QString formato000(qint64 centavos);
 
+/// Cents ÷ a whole quantity, to the cent: a half cent goes to the even cent (the item form's
+/// unit price); 0 for a quantity of 0.
+qint64 divideMeioPar(qint64 centavos, qint64 quantidade);
+/// The same with a half cent away from zero (the item grid's unit price).
+qint64 divideMeioAfastado(qint64 centavos, qint64 quantidade);
+
+/// Cents as "###,###,##0.00" shows them ("1.234,56").
+QString formatoValor(qint64 centavos);
+
 } // namespace zelta::nfp

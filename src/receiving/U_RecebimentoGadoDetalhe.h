@@ -198,6 +198,13 @@ private:
     std::shared_ptr<ConsultasRegras> consultasRegras_;
     /// Runs one of the rules' statements with its values (prepared once per connection).
     Query& consultaRegra(const QString& texto, const QVariantMap& valores);
+
+    // close and reopen
+    void fecharRecebimento();
+    void reabrirRecebimento();
+    QString idRecebimentoPrincipal() const;
+    void reabrirRecebimentos();
+    void mostrarEstadoGravado(bool Aberto) noexcept;
 };
 
 extern TF_RecebimentoGadoDetalhe* F_RecebimentoGadoDetalhe;

@@ -204,6 +204,12 @@ TEST_P(ConexaoTest, EveryOutcomeLeavesItsLogRows) {
             EXPECT_EQ(rows[i]["chave"].toString(), QString::number(key));
         }
     }
+    // An HTTP error keeps what the server said as the row's message.
+    const auto rowsHttp = logRows();
+    EXPECT_TRUE(std::any_of(rowsHttp.begin(), rowsHttp.end(), [](const LogRow& r) {
+        return r["situacao"].toString() == QStringLiteral("Integração Pendente (Servidor)") &&
+               r["mensagem_retorno"].toString() == QLatin1String("Falha interna");
+    }));
     // The malformed answer is kept as sent, with the reason as the message.
     const auto rows = logRows();
     const auto malformed = std::find_if(rows.begin(), rows.end(), [](const LogRow& r) {
@@ -343,9 +349,43 @@ TEST_P(ConexaoTest, ConfigurationQueries) {
     EXPECT_EQ(TConexao::RetornaHeadJson(QStringLiteral("Doc"), QStringLiteral("insert"), QStringLiteral("12"))
                   .text(),
               "{\"documento\":\"Doc\",\"operacao\":\"insert\",\"id_integracao\":12}");
-    // Without a URL the API does not count.
-    exec(QStringLiteral("UPDATE zelta_mat.integracao_api SET url = NULL"));
-    EXPECT_FALSE(conexao.RecursoHabilitado(QStringLiteral("webhooks"), QStringLiteral("RecebimentoAnimais")));
+    // Without a URL the API does not count; an empty URL is no URL.
+    for (const char* semUrl : {"NULL", "''"}) {
+        SCOPED_TRACE(semUrl);
+        exec(QStringLiteral("UPDATE zelta_mat.integracao_api SET url = %1").arg(QLatin1String(semUrl)));
+        EXPECT_FALSE(
+            conexao.RecursoHabilitado(QStringLiteral("webhooks"), QStringLiteral("RecebimentoAnimais")));
+        EXPECT_FALSE(RecursoIntegracaoConfigurado(QStringLiteral("CorvantaWebhooks"),
+                                                  QStringLiteral("RecebimentoAnimais")));
+        EXPECT_EQ(conexao.RetornaNomeServico(QStringLiteral("CorvantaWebhooks"),
+                                             QStringLiteral("RecebimentoAnimais")),
+                  QStringLiteral("RecebimentoAnimais"));
+        exec(QStringLiteral("DELETE FROM zelta_mat.integracao_api WHERE id_integracao_api = 5"));
+        exec(QStringLiteral("INSERT INTO zelta_mat.integracao_api (id_integracao_api, nome, url)"
+                            " VALUES (5, 'PROTHEUS', %1)")
+                 .arg(QLatin1String(semUrl)));
+        EXPECT_FALSE(ExisteIntegracaoProtheus());
+    }
+}
+
+TEST_P(ConexaoTest, SpoolLeftByACrashIsWrittenByTheNextConnection) {
+    webhookConfigurado();
+    // What a run that ended while the screen held its lock left beside the database.
+    const QString spool = TConexao::arquivoSpool(db());
+    {
+        QFile file(spool);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"servico\":\"webhooks/recebimento\",\"tipo\":0,\"nomeApi\":\"CorvantaWebhooks\","
+                   "\"jsonEnvio\":\"{}\",\"jsonRetorno\":\"{\\\"status\\\":\\\"OK\\\"}\",\"chave\":\"77\","
+                   "\"status\":200,\"when\":\"2026-12-14T10:00:00.000\"}\n");
+    }
+    TConexao conexao;
+    EXPECT_TRUE(TConexao::flushPendingLogWrites());
+    const auto rows = logRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0]["chave"].toString(), QStringLiteral("77"));
+    EXPECT_EQ(rows[0]["situacao"].toString(), QStringLiteral("Integração Concluida"));
+    EXPECT_FALSE(QFile::exists(spool));
 }
 
 TEST_P(ConexaoTest, LogIsCommittedIndependentlyOfTheScreensTransaction) {

@@ -4,9 +4,11 @@
 
 #include "core/DataModule.h"
 #include "core/Errors.h"
+#include "integration/Conexao.h"
 #include "integration/CorvantaApi.h"
 #include "integration/HttpClient.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -204,6 +206,7 @@ TEST_P(CorvantaApiTest, AnswersAndFailures) {
         {"not JSON", {200, "<html>erro</html>"}, false, QStringLiteral("<html>erro</html>"), true},
         {"HTTP error", StubAnswer::httpError(500, "Falha interna"), false,
          QStringLiteral("Erro na requisição/api/recebimentoFalha interna"), true},
+        {"empty answer", {200, ""}, false, QStringLiteral("Resposta vazia da API"), true},
     };
     configure();
     for (const Case& c : cases) {
@@ -223,6 +226,34 @@ TEST_P(CorvantaApiTest, AnswersAndFailures) {
                   c.result ? QStringLiteral("Executada") : QStringLiteral("Falha na Execução"));
         EXPECT_EQ(rows[0]["resolve_integracao"].toInt(), c.result ? 0 : 1);
     }
+}
+
+TEST_P(CorvantaApiTest, LogRowsOutliveTheCallersRollback) {
+    // The caller's transaction holds the log's own tables (as when the outside ERP's
+    // procedure queued a row in it): the row of the exchange the API received must still
+    // be there after that transaction is rolled back.
+    configure();
+    exec(QStringLiteral(
+        "INSERT INTO zelta_mat.integracao_api (id_integracao_api, nome, url) VALUES (5, 'PROTHEUS', 'x')"));
+    exec(QStringLiteral("INSERT INTO zelta_mat.integracao_recurso (id_integracao_recurso, id_integracao_api,"
+                        " nome_recurso) VALUES (50, 5, 'RECEBIMENTOANIMAIS')"));
+    ASSERT_TRUE(db().transaction());
+    exec(
+        QStringLiteral("SELECT zelta_mat_pkg_integracao_log_inserir_log(50, 'INCLUSÃO', '1001', 'Aguardando',"
+                       " NULL, NULL, NULL, 1, NULL) FROM dual"));
+    exec(QStringLiteral("UPDATE zelta_mat.integracao_recurso SET ultima_mensagem = 'tela'"
+                        " WHERE id_integracao_recurso = 30"));
+    stub.enqueue(StubAnswer::ok());
+    ASSERT_EQ(integrar(tOperacao::tInsere).error, QString());
+    EXPECT_EQ(stub.requests().size(), 1);
+    ASSERT_TRUE(db().rollback());
+    EXPECT_TRUE(TConexao::flushPendingLogWrites());
+    EXPECT_EQ(TConexao::pendingLogWrites(), 0);
+    const auto rows = logRows();
+    ASSERT_EQ(rows.size(), 1); // the queued row went with the rollback; the exchange stays
+    EXPECT_EQ(rows[0]["identificador"].toString(), QStringLiteral("enviarRecebimento (Ordem Compra Gado)"));
+    EXPECT_EQ(rows[0]["situacao"].toString(), QStringLiteral("Executada"));
+    EXPECT_FALSE(QFile::exists(TConexao::arquivoSpool(db())));
 }
 
 TEST_P(CorvantaApiTest, RefusedAndSilentServers) {

@@ -140,9 +140,9 @@ TEST_P(RecebimentoAnimaisTest, FailuresBecomeTheResult) {
              "Atenção Json fora do padrão esperado pelo Corvanta ERP! Campos esperados: status e message, "
              "por favor verifique!"),
          1},
-        {"HTTP error goes on to the next invoice",
+        {"HTTP error on the first invoice: both sent, the first failure is the result",
          {StubAnswer::httpError(500, "Falha"), StubAnswer::ok()},
-         QStringLiteral("OK"),
+         QStringLiteral("Falha"),
          2},
         {"HTTP error on the last invoice",
          {StubAnswer::ok(), StubAnswer::httpError(502, "Gateway")},

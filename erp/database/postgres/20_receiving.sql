@@ -48,7 +48,10 @@ BEGIN
             v_operacao;
     END IF;
     v_id := trunc(p_id_ordem_compra_gado)::bigint::text;
-    IF NOT EXISTS (SELECT 1 FROM zelta_pec.ordem_compra_gado WHERE id_ordem_compra_gado = p_id_ordem_compra_gado) THEN
+    -- The order row is locked before anything is counted: of two simultaneous closes the
+    -- second waits here and then finds the receiving closed.
+    PERFORM 1 FROM zelta_pec.ordem_compra_gado WHERE id_ordem_compra_gado = p_id_ordem_compra_gado FOR UPDATE;
+    IF NOT FOUND THEN
         RAISE EXCEPTION 'Ordem de compra % não encontrada!', v_id;
     END IF;
     SELECT count(*), count(data_fechamento) INTO v_recebimentos, v_fechados
