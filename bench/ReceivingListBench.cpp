@@ -5,11 +5,13 @@
 //   build/bench/receiving_list_bench                       embedded database (SQLite)
 //   ZELTA_TEST_PG="host=... dbname=postgres user=..." ...  also on PostgreSQL
 //
-// Goal: the whole list under 50 ms on SQLite and within 1.5x of the bare query.
+// Goal: the whole list under 50 ms on SQLite and within 1.5x of the bare statements.  Two
+// baselines: the bare orders query alone, and the three bare statements the list runs
+// (orders and both totals); the list against the second is the module's own overhead.
 #include "ErpDatabase.h"
 
-#include "framework/Dataset.h"
 #include "core/DataModule.h"
+#include "framework/Dataset.h"
 #include "receiving/U_RecebimentoGado.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +20,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <cstdio>
 
@@ -126,31 +134,49 @@ Plant* plant(bool postgres) {
     return p;
 }
 
-// The orders query as the engine runs it, without the module around it.
-void BareOrdersQuery(benchmark::State& state, bool postgres) {
+// Statements as the engine runs them, without the module around them.
+void BareStatements(benchmark::State& state, bool postgres, const std::vector<QStringList>& statements) {
     if (postgres && qEnvironmentVariableIsEmpty("ZELTA_TEST_PG")) {
         state.SkipWithError("ZELTA_TEST_PG is not set");
         return;
     }
     Plant* p = plant(postgres);
-    QSqlQuery query(p->db);
-    query.setForwardOnly(true);
-    query.prepare(zelta::TF_RecebimentoGado::mainTableSql().join(QLatin1Char('\n')));
+    std::vector<std::unique_ptr<QSqlQuery>> queries;
+    for (const QStringList& sql : statements) {
+        auto query = std::make_unique<QSqlQuery>(p->db);
+        query->setForwardOnly(true);
+        query->prepare(sql.join(QLatin1Char('\n')));
+        queries.push_back(std::move(query));
+    }
     int rows = 0;
     for (auto _ : state) {
-        query.bindValue(QStringLiteral(":ID_LINHA_PRODUCAO"), 1.0);
-        query.bindValue(QStringLiteral(":DATA_ABATE"),
-                        postgres ? QVariant(p->date) : QVariant(p->date.toString(Qt::ISODate)));
-        query.exec();
-        rows = 0;
-        const int columns = query.record().count();
-        while (query.next()) {
-            for (int c = 0; c < columns; ++c)
-                benchmark::DoNotOptimize(query.value(c));
-            ++rows;
+        for (auto& query : queries) {
+            query->bindValue(QStringLiteral(":ID_LINHA_PRODUCAO"), 1.0);
+            query->bindValue(QStringLiteral(":DATA_ABATE"),
+                             postgres ? QVariant(p->date) : QVariant(p->date.toString(Qt::ISODate)));
+            query->exec();
+            const int columns = query->record().count();
+            int read = 0;
+            while (query->next()) {
+                for (int c = 0; c < columns; ++c)
+                    benchmark::DoNotOptimize(query->value(c));
+                ++read;
+            }
+            if (query == queries.front())
+                rows = read;
         }
     }
     state.counters["rows"] = rows;
+}
+
+void BareOrdersQuery(benchmark::State& state, bool postgres) {
+    BareStatements(state, postgres, {zelta::TF_RecebimentoGado::mainTableSql()});
+}
+
+void BareListStatements(benchmark::State& state, bool postgres) {
+    BareStatements(state, postgres,
+                   {zelta::TF_RecebimentoGado::mainTableSql(), zelta::TF_RecebimentoGado::totalAReceberSql(),
+                    zelta::TF_RecebimentoGado::totalRecebidasSql()});
 }
 
 // What the list does on every search: the orders and both totals, through the module.
@@ -185,9 +211,40 @@ void ReceivingListOpen(benchmark::State& state, bool postgres) {
 }
 
 BENCHMARK_CAPTURE(BareOrdersQuery, SQLite, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BareListStatements, SQLite, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReceivingListOpen, SQLite, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BareOrdersQuery, PostgreSQL, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BareListStatements, PostgreSQL, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReceivingListOpen, PostgreSQL, true)->Unit(benchmark::kMillisecond);
+
+// The console report, then the list's time against both baselines, per engine.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred)
+                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const char* engine : {"SQLite", "PostgreSQL"}) {
+            const auto time = [&](const char* name) {
+                const auto found = times_.find(std::string(name) + "/" + engine);
+                return found == times_.end() ? 0.0 : found->second;
+            };
+            const double list = time("ReceivingListOpen");
+            const double one = time("BareOrdersQuery");
+            const double three = time("BareListStatements");
+            if (list > 0 && one > 0 && three > 0)
+                std::printf("%s: list / bare orders query = %.2fx, list / three bare statements = %.2fx\n",
+                            engine, list / one, list / three);
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
 
 } // namespace
 
@@ -196,7 +253,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -321,6 +321,7 @@ int registerFunctions(sqlite3* db) {
         registerScaleFunctions,
         registerIntegrationFunctions,
         registerUserFunctions,
+        registerUnicodeFunctions,
     };
     for (const Group group : groups) {
         if (const int rc = group(db); rc != SQLITE_OK)

@@ -36,6 +36,7 @@ int registerFunctions(sqlite3* db);
 int registerCoreFunctions(sqlite3* db);      // SqliteFunctions.cpp
 int registerReceivingFunctions(sqlite3* db); // SqliteReceiving.cpp
 int registerUserFunctions(sqlite3* db);      // Users.cpp
+int registerUnicodeFunctions(sqlite3* db);   // SqliteUnicode.cpp: upper, lower, LIKE for any letter
 
 /// Small helpers for the function bodies, which run SQL on their own connection.
 std::string textArg(sqlite3_value* value);

@@ -56,8 +56,13 @@ Query& Query::exec() {
 void Query::readKinds() {
     const QSqlRecord record = query_.record();
     kinds_.assign(static_cast<size_t>(record.count()), FieldKind::Unknown);
+    scales_.assign(static_cast<size_t>(record.count()), -1);
     if (isPostgres(db_)) {
         for (int i = 0; i < record.count(); ++i) {
+            // numeric(p,s) columns: the driver gives s as the field's precision.
+            if (record.field(i).metaType().id() == QMetaType::Double && record.field(i).precision() >= 0 &&
+                record.field(i).length() > 0)
+                scales_[size_t(i)] = record.field(i).precision();
             switch (record.field(i).metaType().id()) {
             case QMetaType::QDate:
                 kinds_[size_t(i)] = FieldKind::Date;
@@ -96,8 +101,10 @@ void Query::readKinds() {
         return;
     for (int i = 0; i < record.count(); ++i) {
         const char* declared = sqlite3_column_decltype(stmt, i);
-        if (declared)
+        if (declared) {
             kinds_[size_t(i)] = kindFromDeclaredType(QString::fromUtf8(declared));
+            scales_[size_t(i)] = scaleFromDeclaredType(QString::fromUtf8(declared));
+        }
     }
 }
 
@@ -128,6 +135,10 @@ int Query::columnIndex(const QString& name) const {
 
 FieldKind Query::columnKind(int column) const {
     return column >= 0 && size_t(column) < kinds_.size() ? kinds_[size_t(column)] : FieldKind::Unknown;
+}
+
+int Query::columnScale(int column) const {
+    return column >= 0 && size_t(column) < scales_.size() ? scales_[size_t(column)] : -1;
 }
 
 QVariant Query::value(int column) const {
@@ -162,6 +173,23 @@ FieldKind kindFromDeclaredType(const QString& declared) {
         type.startsWith(QLatin1String("CLOB")))
         return FieldKind::Text;
     return FieldKind::Unknown;
+}
+
+int scaleFromDeclaredType(const QString& declared) {
+    const QString type = declared.trimmed().toUpper();
+    if (!type.startsWith(QLatin1String("NUMERIC")) && !type.startsWith(QLatin1String("DECIMAL")) &&
+        !type.startsWith(QLatin1String("NUMBER")))
+        return -1;
+    const qsizetype open = type.indexOf(QLatin1Char('('));
+    const qsizetype close = type.indexOf(QLatin1Char(')'), open);
+    if (open < 0 || close < 0)
+        return -1;
+    const QStringList parts = type.mid(open + 1, close - open - 1).split(QLatin1Char(','));
+    bool ok = false;
+    const int scale = parts.size() == 2 ? parts.at(1).trimmed().toInt(&ok) : 0;
+    if (parts.size() == 2 && !ok)
+        return -1;
+    return scale >= 0 && scale <= 18 ? scale : -1;
 }
 
 QVariant normalizeValue(const QVariant& raw, FieldKind kind) {
@@ -211,7 +239,14 @@ QVariant normalizeValue(const QVariant& raw, FieldKind kind) {
 }
 
 QVariant toEngineValue(const QVariant& value, bool postgres) {
-    if (postgres || value.isNull())
+    if (value.isNull())
+        return value;
+    // The framework's exact decimal (it converts to text and to double): exact text for
+    // PostgreSQL, the nearest double for SQLite, which stores NUMERIC columns as REAL.
+    static const QByteArray decimalType = QByteArrayLiteral("zelta::Decimal");
+    if (value.metaType().name() == decimalType)
+        return postgres ? QVariant(value.toString()) : QVariant(value.toDouble());
+    if (postgres)
         return value;
     switch (value.metaType().id()) {
     case QMetaType::QDate:

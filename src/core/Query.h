@@ -41,6 +41,9 @@ public:
     QString columnName(int column) const;
     int columnIndex(const QString& name) const; // case-insensitive, -1 when absent
     FieldKind columnKind(int column) const;
+    /// Decimals of a NUMERIC(p,s)/DECIMAL(p,s) column (s; 0 for NUMERIC(p)); -1 when the
+    /// engine does not say (expressions, unconstrained numbers, other kinds).
+    int columnScale(int column) const;
 
     QVariant value(int column) const;
     QVariant value(const QString& name) const; // throws Error when the column is absent
@@ -58,15 +61,20 @@ private:
     QVariantMap bindings_;
     bool prepared_ = false;
     std::vector<FieldKind> kinds_;
+    std::vector<int> scales_;
 };
 
 /// Kind from a declared column type ("NUMERIC(15,2)", "DATE", "VARCHAR(20)"...).
 FieldKind kindFromDeclaredType(const QString& declared);
 
+/// Decimals of a declared type: 2 for "NUMERIC(15,2)", 0 for "NUMERIC(9)", -1 otherwise.
+int scaleFromDeclaredType(const QString& declared);
+
 /// Converts a value read from the engine to the module's type for the kind.
 QVariant normalizeValue(const QVariant& raw, FieldKind kind);
 
-/// Converts a parameter value to what the engine stores (dates as ISO text on SQLite).
+/// Converts a parameter value to what the engine stores (dates as ISO text on SQLite; a
+/// framework Decimal as exact text on PostgreSQL, as a double on SQLite).
 QVariant toEngineValue(const QVariant& value, bool postgres);
 
 } // namespace zelta

@@ -1,6 +1,7 @@
 #include "Dataset.h"
 
 #include "DatasetSql.h"
+#include "Transaction.h"
 #include "core/DataModule.h"
 #include "core/Errors.h"
 
@@ -14,6 +15,11 @@ struct Dataset::Row {
     QVariantList values;
     QVariantList original; ///< values as read, kept from the first change on
     RowStatus status = RowStatus::Unmodified;
+    /// Applied in the open transaction (the stamp of that applyUpdates call), not yet
+    /// committed; 0 otherwise.
+    quint64 applied = 0;
+    QVariantList appliedValues; ///< what the open transaction holds for the row
+    bool changedSinceApplied = false;
 };
 
 namespace {
@@ -147,7 +153,14 @@ void Dataset::open() {
     Query& query = *prepared_;
     for (int i = 0; i < parsed.params.size(); ++i)
         query.bind(QStringLiteral("zp") + QString::number(i), params_.value(paramKey(parsed.params.at(i))));
-    query.exec();
+    try {
+        query.exec();
+    } catch (...) {
+        // A statement that failed (a lost connection, a changed table) is not run again.
+        prepared_.reset();
+        preparedText_.clear();
+        throw;
+    }
 
     emit aboutToReset();
     buildFields(query);
@@ -270,6 +283,8 @@ void Dataset::buildFields(const Query& query) {
             if (field->kind_ == FieldKind::Integer)
                 field->kind_ = FieldKind::Float;
         }
+        if (!field->scaleDeclared_)
+            field->scale_ = query.columnScale(c);
         if (fresh) {
             for (const FieldDef& def : definitions_) {
                 if (foldFieldName(def.name) == key) {
@@ -283,6 +298,10 @@ void Dataset::buildFields(const Query& query) {
                         field->editMask_ = def.editMask;
                     if (!def.displayLabel.isEmpty())
                         field->displayLabel_ = def.displayLabel;
+                    if (def.scale >= 0) {
+                        field->scale_ = def.scale;
+                        field->scaleDeclared_ = true;
+                    }
                 }
             }
         }
@@ -542,7 +561,7 @@ void Dataset::setCurrentValue(Field& field, const QVariant& value) {
         throw Error(QStringLiteral("%1 não está em modo de edição ou inserção").arg(displayName()));
     if (field.readOnly_)
         throw Error(QStringLiteral("O campo '%1' não pode ser modificado").arg(field.name_));
-    const QVariant converted = Field::convert(value, field.kind_, field.name_);
+    const QVariant converted = Field::convert(value, field.kind_, field.name_, field.scale_);
     if (field.onValidate)
         field.onValidate(field, converted);
     QVariant& slot = buffer_[field.index_];
@@ -645,7 +664,13 @@ void Dataset::insertRow(bool atEnd) {
     bof_ = eof_ = false;
     emit stateChanged(state_);
     emit currentRowChanged(current_);
-    fire(afterInsert);
+    try {
+        fire(afterInsert);
+    } catch (...) {
+        // Defaults that fail leave no half-made row behind.
+        cancel();
+        throw;
+    }
     fire(afterScroll);
 }
 
@@ -674,6 +699,8 @@ void Dataset::post() {
         if (changed) {
             if (!cachedUpdates_) {
                 applyChange(RowStatus::Modified, buffer_, row->values);
+            } else if (row->applied != 0) {
+                row->changedSinceApplied = true;
             } else if (row->status == RowStatus::Unmodified) {
                 row->original = row->values;
                 row->status = RowStatus::Modified;
@@ -741,6 +768,10 @@ void Dataset::deleteRecord() {
     const RowPtr row = rows_[size_t(pos)];
     if (!cachedUpdates_) {
         applyChange(RowStatus::Deleted, row->values, row->values);
+    } else if (row->status == RowStatus::Inserted && row->applied != 0) {
+        // Inserted by the open transaction: its deletion is written there too.
+        row->status = RowStatus::Deleted;
+        row->changedSinceApplied = true;
     } else if (row->status == RowStatus::Inserted) {
         pending_.erase(std::remove(pending_.begin(), pending_.end(), row), pending_.end());
     } else {
@@ -771,9 +802,115 @@ void Dataset::applyUpdates() {
     checkActive();
     if (editing())
         post();
+    QSqlDatabase db = database();
+    if (!inTransaction(db)) {
+        // Autocommit: each statement is written at once, and so is its row.
+        while (!pending_.empty()) {
+            const RowPtr row = pending_.front();
+            applyRow(*row);
+            row->applied = 0;
+            markRowWritten(row);
+            pending_.erase(pending_.begin());
+        }
+        return;
+    }
+    const quint64 stamp = detail::nextStamp();
+    bool any = false;
+    const auto enlist = [&] {
+        if (!any)
+            return;
+        detail::enlist(db, {this, stamp, [this](quint64 s) { transactionWritten(s); },
+                            [this](quint64 s) {
+                                transactionUndone(s);
+                            }});
+    };
+    try {
+        for (const RowPtr& row : pending_) {
+            if (row->applied != 0 && !detail::appliedInOpenTransaction(db, row->applied)) {
+                // Applied in a transaction that ended where the module did not see it.
+                if (row->status == RowStatus::Deleted && row->original.isEmpty())
+                    continue;
+                row->applied = 0;
+                row->appliedValues.clear();
+                row->changedSinceApplied = false;
+            }
+            if (row->applied != 0 && !row->changedSinceApplied)
+                continue; // already in the open transaction
+            applyRow(*row);
+            if (row->applied == 0) {
+                row->applied = stamp;
+                any = true;
+            }
+            row->appliedValues = row->values;
+            row->changedSinceApplied = false;
+        }
+    } catch (...) {
+        enlist();
+        throw;
+    }
+    enlist();
+}
+
+void Dataset::applyRow(Row& row) {
+    if (row.applied != 0) {
+        // Changed again after the open transaction wrote it: update what it holds.
+        applyChange(row.status == RowStatus::Deleted ? RowStatus::Deleted : RowStatus::Modified, row.values,
+                    row.appliedValues);
+        return;
+    }
+    const QVariantList old = row.original.isEmpty() ? nulls(fieldCount()) : row.original;
+    applyChange(row.status, row.values, row.status == RowStatus::Inserted ? nulls(fieldCount()) : old);
+}
+
+void Dataset::markRowWritten(const RowPtr& row) {
+    if (row->status == RowStatus::Deleted) {
+        snapshot_.erase(std::remove(snapshot_.begin(), snapshot_.end(), row), snapshot_.end());
+    } else {
+        if (row->status == RowStatus::Inserted &&
+            std::find(snapshot_.begin(), snapshot_.end(), row) == snapshot_.end())
+            snapshot_.push_back(row);
+        row->status = RowStatus::Unmodified;
+        row->original.clear();
+    }
+}
+
+void Dataset::transactionWritten(quint64 stamp) {
+    std::vector<RowPtr> still;
     for (const RowPtr& row : pending_) {
-        const QVariantList old = row->original.isEmpty() ? nulls(fieldCount()) : row->original;
-        applyChange(row->status, row->values, row->status == RowStatus::Inserted ? nulls(fieldCount()) : old);
+        if (row->applied != stamp) {
+            still.push_back(row);
+            continue;
+        }
+        const bool changedAgain = row->changedSinceApplied && row->status != RowStatus::Deleted;
+        const QVariantList written = row->appliedValues;
+        row->applied = 0;
+        row->appliedValues.clear();
+        row->changedSinceApplied = false;
+        markRowWritten(row);
+        if (changedAgain) {
+            // Posted again after the save wrote it: that change is still to be written.
+            row->original = written;
+            row->status = RowStatus::Modified;
+            still.push_back(row);
+        }
+    }
+    pending_ = std::move(still);
+}
+
+void Dataset::transactionUndone(quint64 stamp) {
+    // A row the rolled-back transaction inserted and the user deleted since: nothing to write.
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                  [stamp](const RowPtr& row) {
+                                      return row->applied == stamp && row->status == RowStatus::Deleted &&
+                                             row->original.isEmpty();
+                                  }),
+                   pending_.end());
+    for (const RowPtr& row : pending_) {
+        if (row->applied == stamp) {
+            row->applied = 0;
+            row->appliedValues.clear();
+            row->changedSinceApplied = false;
+        }
     }
 }
 
@@ -832,6 +969,9 @@ void Dataset::applyChange(RowStatus status, const QVariantList& newValues, const
 
 void Dataset::commitUpdates() {
     for (const RowPtr& row : pending_) {
+        row->applied = 0;
+        row->appliedValues.clear();
+        row->changedSinceApplied = false;
         if (row->status != RowStatus::Deleted) {
             row->status = RowStatus::Unmodified;
             row->original.clear();
@@ -854,6 +994,9 @@ void Dataset::cancelUpdates() {
             row->values = row->original;
         row->original.clear();
         row->status = RowStatus::Unmodified;
+        row->applied = 0;
+        row->appliedValues.clear();
+        row->changedSinceApplied = false;
     }
     pending_.clear();
     rows_ = snapshot_;

@@ -21,12 +21,17 @@
 //
 // Posting stores the row in the cache; applyUpdates() runs the update statements of every
 // pending change, in the order the changes were made, on the connection's current
-// transaction; commitUpdates() empties the cache, cancelUpdates() restores the rows read.
-// With cachedUpdates off, post and delete write the row at once.
+// transaction.  A save spans datasets (see framework/Transaction.h): rows applied inside a
+// transaction are marked written when commitTransaction() commits it and stay pending --
+// applied again, once, by the next save -- when it rolls back; rows applied with no
+// transaction open are written, and marked written, at once.  commitUpdates() empties the
+// cache by hand, cancelUpdates() restores the rows read.  With cachedUpdates off, post and
+// delete write the row at once; a write that fails leaves the row in edit or insert with
+// its values.  A failure in afterInsert (the new row's defaults) cancels the new row.
 
+#include "core/Query.h"
 #include "framework/Field.h"
 #include "framework/UpdateSql.h"
-#include "core/Query.h"
 
 #include <QHash>
 #include <QObject>
@@ -170,11 +175,14 @@ public:
     /// True when posted changes wait in the cache (a row being edited is not counted: see
     /// modified()).
     bool updatesPending() const;
-    /// Runs the update statement of every pending change in order.  Throws on the first
-    /// failure, keeping the whole cache, so the caller can roll back and apply again later.
-    /// Posts a pending edit first.
+    /// Runs the update statement of every pending change in order (posting a pending edit
+    /// first).  Inside a transaction: rows already applied in it are not written twice, and
+    /// they are marked written at its commit (pending again at its rollback).  Outside: each
+    /// row is written and marked written at once.  Throws on the first failure; what failed
+    /// stays pending.
     void applyUpdates();
-    /// Marks the applied changes as written: the cache is emptied.
+    /// Marks every pending change as written (the cache is emptied), whatever the
+    /// transaction; saves do not need it.
     void commitUpdates();
     /// Discards every pending change: modified and deleted rows come back as read,
     /// inserted rows disappear.  Cancels a pending edit first.
@@ -239,6 +247,10 @@ private:
     void fieldFormatChanged(Field& field);
     void insertRow(bool atEnd);
     void applyChange(RowStatus status, const QVariantList& newValues, const QVariantList& oldValues);
+    void applyRow(Row& row);
+    void markRowWritten(const RowPtr& row);
+    void transactionWritten(quint64 stamp);
+    void transactionUndone(quint64 stamp);
     void fire(const Event& event);
     void runUpdateHooks();
     void emitReset();

@@ -105,12 +105,12 @@ QString TF_DetailGrid5::IDS_1() {
 }
 
 void TF_DetailGrid5::retranslate() {
-    B_Novo->setText(text("Novo"));
-    Novo1->setText(text("Novo"));
-    B_Sair->setText(text("Sair"));
-    Sair1->setText(text("Sair"));
-    Adiciona1->setText(text("Adiciona"));
-    Exclui1->setText(text("Exclui"));
+    setBaseText(B_Novo, text("Novo"));
+    setBaseText(Novo1, text("Novo"));
+    setBaseText(B_Sair, text("Sair"));
+    setBaseText(Sair1, text("Sair"));
+    setBaseText(Adiciona1, text("Adiciona"));
+    setBaseText(Exclui1, text("Exclui"));
 }
 
 void TF_DetailGrid5::usePopupMenu2(QWidget* grid) {
@@ -193,23 +193,19 @@ void TF_DetailGrid5::ExcluiRegistro(Dataset& MTable, bool Pergunta, int& Retorno
     if (Retorno != mrYes)
         return;
     MainTable = &MTable;
-    QSqlDatabase db = MainTable->database();
-    if (!inTransaction(db))
-        startTransaction(db);
+    SaveTransaction save(MainTable->database());
     try {
         MainTable->deleteRecord();
         MainTable->applyUpdates();
         if (OnCommit)
             OnCommit(true);
-        if (inTransaction(db))
-            commitTransaction(db);
+        save.commit(); // marks the deletion written (a nested delete: when its owner commits)
     } catch (...) {
-        if (inTransaction(db))
-            rollbackTransaction(db);
-        Cancela();
+        save.rollback();
+        if (!save.nested())
+            Cancela();
         throw;
     }
-    MainTable->commitUpdates();
 }
 
 // --- the save protocol -------------------------------------------------------------------
@@ -217,19 +213,18 @@ void TF_DetailGrid5::ExcluiRegistro(Dataset& MTable, bool Pergunta, int& Retorno
 void TF_DetailGrid5::Grava() {
     if (!MainTable)
         return;
-    QSqlDatabase db = MainTable->database();
-    if (!inTransaction(db))
-        startTransaction(db);
+    // A save inside another save of the module (a header saved from an item's save) joins
+    // its transaction and leaves the commit to it.  Every dataset applied in the
+    // transaction is marked written when it commits and stays pending when it rolls back.
+    SaveTransaction save(MainTable->database());
     try {
         MainTable->post();
         MainTable->applyUpdates();
         if (OnCommit)
             OnCommit(false);
-        if (inTransaction(db))
-            commitTransaction(db);
+        save.commit();
     } catch (...) {
-        if (inTransaction(db))
-            rollbackTransaction(db);
+        save.rollback();
         // Back into edit with the values typed and the cached updates still pending.
         try {
             if (MainTable->active() && !MainTable->editing() && !MainTable->isEmpty())
@@ -238,7 +233,6 @@ void TF_DetailGrid5::Grava() {
         }
         throw;
     }
-    MainTable->commitUpdates();
 }
 
 void TF_DetailGrid5::Cancela() {

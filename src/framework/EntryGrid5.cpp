@@ -1,5 +1,7 @@
 #include "EntryGrid5.h"
 
+#include "FieldBinding.h"
+
 #include "Dataset.h"
 #include "DatasetModel.h"
 #include "Guard.h"
@@ -64,6 +66,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent) : TF_Form5(parent) {
     setWindowTitle(QStringLiteral("EntryGrid5"));
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
+    setEscCloses(false); // the list has no Esc item: Esc never closes it
     Template_Panel1 = Panel_ToolBar;
     Template_Panel1->setObjectName(QStringLiteral("Template_Panel1"));
 
@@ -160,19 +163,19 @@ QString TF_EntryGrid5::IDS_0() {
 }
 
 void TF_EntryGrid5::retranslate() {
-    B_Novo->setText(text("Novo"));
-    Novo1->setText(text("Novo"));
-    B_Altera->setText(text("Altera"));
-    Altera1->setText(text("Altera"));
-    B_Exclui->setText(text("Exclui"));
-    Exclui1->setText(text("Exclui"));
-    B_Localiza->setText(text("Localiza"));
-    B_Filtro->setText(text("Filtro"));
-    Filtro1->setText(text("Filtro"));
-    B_Print->setText(text("Imprime"));
-    Imprime1->setText(text("Imprime"));
-    B_Sair->setText(text("Sair"));
-    Sair1->setText(text("Sair"));
+    setBaseText(B_Novo, text("Novo"));
+    setBaseText(Novo1, text("Novo"));
+    setBaseText(B_Altera, text("Altera"));
+    setBaseText(Altera1, text("Altera"));
+    setBaseText(B_Exclui, text("Exclui"));
+    setBaseText(Exclui1, text("Exclui"));
+    setBaseText(B_Localiza, text("Localiza"));
+    setBaseText(B_Filtro, text("Filtro"));
+    setBaseText(Filtro1, text("Filtro"));
+    setBaseText(B_Print, text("Imprime"));
+    setBaseText(Imprime1, text("Imprime"));
+    setBaseText(B_Sair, text("Sair"));
+    setBaseText(Sair1, text("Sair"));
 }
 
 void TF_EntryGrid5::FormShow() {
@@ -219,9 +222,9 @@ void TF_EntryGrid5::MainTableAfterDelete() {
 }
 
 void TF_EntryGrid5::B_LocalizaClick() {
-    // A pending edit of the focused control is finished before the list is read again.
-    if (QWidget* focus = focusWidget())
-        focus->clearFocus();
+    // A pending edit of a data edit is written before the list is read again; the focus
+    // stays where the user is typing.
+    commitBindings(this);
 }
 
 void TF_EntryGrid5::B_FiltroClick() {

@@ -197,9 +197,34 @@ void Field::setValue(const QVariant& value) {
     dataset_->setCurrentValue(*this, value);
 }
 
-QVariant Field::convert(const QVariant& value, FieldKind kind, const QString& fieldName) {
+Decimal Field::asDecimal() const {
+    const QVariant v = value();
+    if (v.isNull())
+        return Decimal();
+    const std::optional<Decimal> d = Decimal::fromVariant(v, scale_);
+    if (!d)
+        invalid(v.toString(), "um número", name_);
+    return *d;
+}
+
+QVariant Field::convert(const QVariant& value, FieldKind kind, const QString& fieldName, int scale) {
     if (value.isNull() || !value.isValid())
         return QVariant();
+    const bool isDecimal = value.metaType() == QMetaType::fromType<Decimal>();
+    if (isDecimal) {
+        const Decimal d = value.value<Decimal>();
+        switch (kind) {
+        case FieldKind::Float:
+            return (scale >= 0 ? d.rounded(scale) : d).toDouble();
+        case FieldKind::Integer:
+            return d.rounded(0).units();
+        case FieldKind::Text:
+        case FieldKind::Unknown:
+            return d.toString();
+        default:
+            invalid(d.toString(), "um valor", fieldName);
+        }
+    }
     const bool text = value.metaType().id() == QMetaType::QString;
     if (text && value.toString().isEmpty())
         return QVariant();
@@ -211,11 +236,12 @@ QVariant Field::convert(const QVariant& value, FieldKind kind, const QString& fi
         return text ? value : QVariant(valueText(value));
     case FieldKind::Integer: {
         if (text) {
-            bool ok = false;
-            const double d = parseNumber(value.toString(), &ok);
-            if (!ok || d != std::floor(d))
+            std::optional<Decimal> d = Decimal::parse(value.toString());
+            if (!d)
+                d = Decimal::fromText(value.toString());
+            if (!d || !d->fitsScale(0))
                 invalid(value.toString(), "um número inteiro", fieldName);
-            return qlonglong(d);
+            return qlonglong(d->rounded(0).units());
         }
         if (value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float)
             return qRound64(value.toDouble());
@@ -225,14 +251,31 @@ QVariant Field::convert(const QVariant& value, FieldKind kind, const QString& fi
     }
     case FieldKind::Float: {
         if (text) {
-            bool ok = false;
-            const double d = parseNumber(value.toString(), &ok);
-            if (!ok)
-                invalid(value.toString(), "um número", fieldName);
-            return d;
+            // Typed text is read exactly; a value with more decimals than the column keeps
+            // is refused rather than silently rounded.
+            const QString typed = value.toString();
+            std::optional<Decimal> d = Decimal::parse(typed);
+            if (!d)
+                d = Decimal::fromText(typed);
+            if (!d)
+                invalid(typed, "um número", fieldName);
+            if (scale >= 0 && !d->fitsScale(scale))
+                throw Error(QStringLiteral("'%1' tem mais casas decimais que as %2 do campo \"%3\"")
+                                .arg(typed.trimmed())
+                                .arg(scale)
+                                .arg(fieldName));
+            return d->toDouble();
         }
-        if (isNumber(value) || value.metaType().id() == QMetaType::Bool)
+        if (value.metaType().id() == QMetaType::Bool)
             return value.toDouble();
+        if (isNumber(value)) {
+            if (scale < 0)
+                return value.toDouble();
+            const std::optional<Decimal> d = Decimal::fromVariant(value, scale);
+            if (!d)
+                invalid(value.toString(), "um número", fieldName);
+            return d->toDouble();
+        }
         invalid(value.toString(), "um número", fieldName);
     }
     case FieldKind::Date: {

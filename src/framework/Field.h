@@ -6,9 +6,12 @@
 //
 // Values are held as the module's C++ types whatever the engine: Text QString,
 // Integer qlonglong, Float double, Date QDate, DateTime QDateTime, Blob QByteArray,
-// Boolean bool; Null is a null QVariant.
+// Boolean bool; Null is a null QVariant.  A Float field of a NUMERIC(p,s) column knows its
+// scale: every number stored into it is rounded to s decimals (half up), so both engines
+// store the same value, and asDecimal() reads it exactly.
 
 #include "core/Query.h"
+#include "framework/Decimal.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -29,6 +32,7 @@ struct FieldDef {
     QString displayFormat;
     QString editMask;
     QString displayLabel;
+    int scale = -1; ///< decimals of a Float field; -1: the column's
 };
 
 class Field {
@@ -55,6 +59,10 @@ public:
     /// Caption for grid columns; the name when not set.
     QString displayLabel() const { return displayLabel_.isEmpty() ? name_ : displayLabel_; }
     void setDisplayLabel(const QString& label) { displayLabel_ = label; }
+    /// Decimals of a Float field (the column's NUMERIC(p,s) scale, or as declared); -1 when
+    /// unknown (then values are kept as given).
+    int scale() const { return scale_; }
+    void setScale(int scale) { scale_ = scale; }
     bool readOnly() const { return readOnly_; }
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     bool visible() const { return visible_; }
@@ -66,7 +74,9 @@ public:
     /// "" for Null; dates as dd/MM/yyyy (with hh:mm:ss when not midnight), numbers with ','
     /// as decimal point and no grouping.
     QString asString() const;
-    double asFloat() const;      ///< 0 for Null
+    double asFloat() const; ///< 0 for Null
+    /// The exact value, rounded to the field's scale when it has one; 0 for Null.
+    Decimal asDecimal() const;
     qlonglong asInteger() const; ///< 0 for Null; floats are rounded
     QDate asDate() const;
     QDateTime asDateTime() const;
@@ -86,11 +96,14 @@ public:
 
     // Writing the current row (the dataset must be in edit or insert state, else Error).
     /// Converts to the field's kind: text for a number or date field is parsed (dd/MM/yyyy or
-    /// ISO dates, ',' or '.' as decimal point); an empty text is Null.  Throws Error when the
-    /// text is not a valid value of the kind.
+    /// ISO dates, ',' or '.' as decimal point, "1.234,56"); an empty text is Null.  Throws Error
+    /// when the text is not a valid value of the kind, or when typed text has more decimals
+    /// than the field's scale ("'1,234' tem mais casas decimais que as 2 do campo \"Valor\"").
+    /// Numbers (double, Decimal) are rounded half up to the scale.
     void setValue(const QVariant& value);
     void setAsString(const QString& text) { setValue(text); }
     void setAsFloat(double value) { setValue(value); }
+    void setAsDecimal(const Decimal& value) { setValue(value.toVariant()); }
     void setAsInteger(qlonglong value) { setValue(value); }
     void setAsDate(const QDate& value) { setValue(value); }
     void setAsDateTime(const QDateTime& value) { setValue(value); }
@@ -102,7 +115,7 @@ public:
     std::function<void(Field&, const QVariant& newValue)> onValidate;
 
     /// Converts a value to the kind (the conversion setValue applies); throws Error.
-    static QVariant convert(const QVariant& value, FieldKind kind, const QString& fieldName);
+    static QVariant convert(const QVariant& value, FieldKind kind, const QString& fieldName, int scale = -1);
 
 private:
     friend class Dataset;
@@ -110,6 +123,8 @@ private:
     QString name_;
     int index_ = -1;
     FieldKind kind_ = FieldKind::Unknown;
+    int scale_ = -1;
+    bool scaleDeclared_ = false;
     bool kindDeclared_ = false;
     QString displayFormat_;
     QString editMask_;

@@ -518,4 +518,8 @@ QDateTime parseDateTime(const QString& text) {
     return QDateTime(date, time);
 }
 
+QLocale moduleLocale() {
+    return QLocale(QLocale::Portuguese, QLocale::Brazil);
+}
+
 } // namespace zelta

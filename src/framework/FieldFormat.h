@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 
@@ -16,6 +17,10 @@ inline constexpr QChar ThousandSeparator = QLatin1Char('.');
 
 /// Formats a number with a Delphi FormatFloat pattern (sections "positive;negative;zero").
 /// An empty pattern gives the shortest exact form ("1234,5").
+/// The module's formats (Brazilian Portuguese: dd/MM/yyyy, "1.234,56"), independent of the
+/// host process's default locale, which the module never changes.
+QLocale moduleLocale();
+
 QString formatFloat(const QString& pattern, double value);
 /// Formats a date-time with a Delphi pattern (d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn
 /// s ss z zzz am/pm, quoted literals); "m" after "h" means minutes as in Delphi.

@@ -127,9 +127,16 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* parent) : TF_Form5(parent) {
                       << u"       "_s + blanks(15) + u" operador,"_s
                       << u"       "_s + blanks(40) + u" valor1,"_s << u"       "_s + blanks(40) + u" valor2"_s
                       << u"  FROM dual"_s << u" where 1 = 0"_s;
-    for (const QString& column : {u"conector"_s, u"campo"_s, u"operador"_s, u"valor1"_s, u"valor2"_s}) {
+    // The grid's titles are the words of the dialog, not the column names.
+    const std::pair<QString, QString> columns[] = {{u"conector"_s, u"E/Ou"_s},
+                                                   {u"campo"_s, u"Campo"_s},
+                                                   {u"operador"_s, u"Operador"_s},
+                                                   {u"valor1"_s, u"Valor"_s},
+                                                   {u"valor2"_s, u"Valor Final"_s}};
+    for (const auto& [column, caption] : columns) {
         FieldDef def;
         def.name = column;
+        def.displayLabel = caption;
         def.kind = FieldKind::Text;
         Q_Criterio->defineField(def);
     }

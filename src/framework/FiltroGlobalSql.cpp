@@ -44,7 +44,14 @@ std::optional<QDate> parseTypedDate(const QString& typed) {
 }
 
 std::optional<QVariant> parseTypedNumber(const QString& typed) {
-    const QString text = typed.trimmed();
+    QString text = typed.trimmed();
+    // A number typed the Brazilian way ("1000,50", "1.000,50"): the comma is the decimal
+    // separator and dots group thousands.
+    static const QRegularExpression brazilian(u"^[+-]?(\\d{1,3}(\\.\\d{3})+|\\d+)(,\\d*)?$"_s);
+    if (text.contains(QLatin1Char(',')) && brazilian.match(text).hasMatch()) {
+        text.remove(QLatin1Char('.'));
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    }
     static const QRegularExpression shape(u"^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"_s);
     if (!shape.match(text).hasMatch())
         return std::nullopt;

@@ -17,6 +17,10 @@
 #include <QVBoxLayout>
 
 namespace zelta {
+namespace {
+// The caption the base form gave a control last (see setBaseText).
+const char* const baseTextProperty = "zeltaBaseText";
+} // namespace
 
 TF_Form5::TF_Form5(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
@@ -64,6 +68,7 @@ QToolButton* TF_Form5::addSpeedButton(const QString& name, const QString& captio
     auto* button = new QToolButton(ToolBar1);
     button->setObjectName(name);
     button->setText(caption);
+    button->setProperty(baseTextProperty, caption);
     button->setToolTip(hint);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setFixedSize(70, 26);
@@ -81,16 +86,41 @@ QToolButton* TF_Form5::addSpeedButton(const QString& name, const QString& captio
 QAction* TF_Form5::addMenuItem(QMenu* menu, const QString& name, const QString& caption,
                                const QKeySequence& shortcut, QAbstractButton* clicks) {
     auto* action = new QAction(caption, menu);
+    action->setProperty(baseTextProperty, caption);
     action->setObjectName(name);
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
     menu->addAction(action);
     if (clicks)
         connectGuarded(action, &QAction::triggered, this, [clicks] {
-            if (clicks->isEnabled())
+            // The item follows its button: nothing while the button is hidden or disabled.
+            const auto* speed = qobject_cast<const QToolButton*>(clicks);
+            const bool shown = speed ? speedButtonVisible(speed) : !clicks->isHidden();
+            if (clicks->isEnabled() && shown)
                 clicks->click();
         });
     return action;
+}
+
+namespace {
+// A control's text is the base's when the base set it last and nobody changed it since.
+template <typename Control> void applyBaseText(Control* control, const QString& text) {
+    if (!control)
+        return;
+    const QVariant last = control->property(baseTextProperty);
+    if (last.isValid() && last.toString() != control->text())
+        return; // a subclass gave it its own caption
+    control->setText(text);
+    control->setProperty(baseTextProperty, text);
+}
+} // namespace
+
+void TF_Form5::setBaseText(QAbstractButton* button, const QString& text) {
+    applyBaseText(button, text);
+}
+
+void TF_Form5::setBaseText(QAction* action, const QString& text) {
+    applyBaseText(action, text);
 }
 
 void TF_Form5::done(int result) {
@@ -179,6 +209,10 @@ void TF_Form5::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter)
         return; // Enter never closes a base form by itself
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !escCloses_) {
+        event->accept(); // a form without an Esc item stays open
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 

@@ -62,6 +62,15 @@ public:
     /// Runs the show handler again when it is attached.
     void runShowHandler();
 
+    /// Sets a caption of the base form in the active language unless a subclass replaced the
+    /// caption the base gave (the list's "&Detalhe" survives a language switch).
+    static void setBaseText(QAbstractButton* button, const QString& text);
+    static void setBaseText(QAction* action, const QString& text);
+
+    /// Whether Esc closes the form (true by default; a list form has no Esc item).
+    bool escCloses() const { return escCloses_; }
+    void setEscCloses(bool on) { escCloses_ = on; }
+
     /// Tool bar buttons are shown and hidden through their tool bar action.
     static void setSpeedButtonVisible(QToolButton* button, bool visible);
     static bool speedButtonVisible(const QToolButton* button);
@@ -79,7 +88,8 @@ protected:
     QToolButton* addSpeedButton(const QString& name, const QString& caption, const QString& hint,
                                 bool bold = false);
     /// A menu item that clicks a button; its shortcut works in the whole window when the
-    /// menu is the form's popup menu.
+    /// menu is the form's popup menu.  The item follows its button: it does nothing while
+    /// the button is hidden or disabled (a frozen screen's Ctrl+Del deletes nothing).
     QAction* addMenuItem(QMenu* menu, const QString& name, const QString& caption,
                          const QKeySequence& shortcut, QAbstractButton* clicks = nullptr);
 
@@ -98,6 +108,7 @@ private:
     bool watching_ = false;
     bool closing_ = false;
     bool showHandlerAttached_ = true;
+    bool escCloses_ = true;
 };
 
 } // namespace zelta

@@ -149,14 +149,18 @@ CaseMode TF_PesquisaGlobal5::caseMode() const {
 }
 
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
-                                  pgStyle Style, const QString& OrderField) {
-    return openWith(SQL, ResultField, DefaultField, DefaultOperator, Style, OrderField);
+                                  pgStyle Style, const QString& OrderField, const QVariantMap& Params) {
+    return openWith(SQL, ResultField, DefaultField, DefaultOperator, Style, OrderField, Params);
 }
 
 QVariant TF_PesquisaGlobal5::openWith(const QString& SQL, int ResultField, int DefaultField,
-                                      int DefaultOperator, pgStyle Style, const QString& OrderField) {
+                                      int DefaultOperator, pgStyle Style, const QString& OrderField,
+                                      const QVariantMap& Params) {
     Query->close();
     Query->setSqlLines(pesquisaQueryLines(SQL, OrderField));
+    Query->clearParams();
+    for (auto it = Params.cbegin(); it != Params.cend(); ++it)
+        Query->setParam(it.key(), it.value());
     Query->open();
     afterQueryOpen();
 

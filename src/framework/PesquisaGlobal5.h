@@ -54,9 +54,10 @@ public:
 
     /// Runs the statement and shows the dialog modally.  Answers column `ResultField` (from 1)
     /// of the chosen row, or Null when the user cancelled or closed the window.  A statement
-    /// that fails throws its DatabaseError before the window is shown.
+    /// that fails throws its DatabaseError before the window is shown.  Values the statement
+    /// needs are bound through Params (":DATA" -> {"DATA", date}), never pasted into SQL.
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
-                  const QString& OrderField);
+                  const QString& OrderField, const QVariantMap& Params = {});
 
     /// The comparison part of a condition for a comparison caption and the typed word; the
     /// word itself is bound (see PredicadoValor) and never becomes statement text.
@@ -85,7 +86,7 @@ protected:
 
     /// Prepares and opens the query and the panel; answers the dialog's outcome.
     QVariant openWith(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
-                      pgStyle Style, const QString& OrderField);
+                      pgStyle Style, const QString& OrderField, const QVariantMap& Params = {});
     /// The row's value of column `resultField` (from 1) when the dialog ended with OK.
     virtual QVariant chosenValue(int resultField) const;
     /// Runs after the query opened and the panel is set, before the window shows.

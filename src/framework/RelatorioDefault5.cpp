@@ -1,10 +1,14 @@
 #include "RelatorioDefault5.h"
 
+#include "Messages.h"
+
 #include "Guard.h"
 #include "core/ServerRoutines.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QPageSize>
 #include <QPainter>
@@ -12,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -122,6 +127,8 @@ bool TF_Relatorio_Default5::SavePdf(const QString& path) {
 void TF_Relatorio_Default5::Preview(QWidget* parent) {
     QDialog window(parent);
     window.setWindowTitle(ReportTitle);
+    // Screen readers (and tests) learn which report is shown.
+    window.setAccessibleName(QRLabel1);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* tools = new QToolBar(&window);
@@ -141,8 +148,9 @@ void TF_Relatorio_Default5::Preview(QWidget* parent) {
             QPrinter device(QPrinter::HighResolution);
             device.setPageLayout(pageLayout());
             QPrintDialog dialog(&device, &window);
-            if (dialog.exec() == QDialog::Accepted)
-                Print(device);
+            if (dialog.exec() == QDialog::Accepted && Print(device) == 0)
+                messages().error(u"Não foi possível imprimir o relatório: nenhuma página foi gerada para a "
+                                 u"impressora \"%1\"."_s.arg(device.printerName()));
         });
     });
     QObject::connect(tools->addAction(u"Salvar PDF"_s), &QAction::triggered, &window, [this, &window] {
@@ -153,10 +161,23 @@ void TF_Relatorio_Default5::Preview(QWidget* parent) {
                 return;
             if (!path.endsWith(u".pdf"_s, Qt::CaseInsensitive))
                 path += u".pdf"_s;
-            SavePdf(path);
+            if (!SavePdf(path))
+                messages().error(u"Não foi possível salvar o PDF em \"%1\". Verifique se a pasta existe e "
+                                 u"permite gravação."_s.arg(QDir::toNativeSeparators(path)));
         });
     });
-    preview->setZoomMode(QPrintPreviewWidget::FitInView);
+    // Most of the screen, the page fitted to the width, whether or not a window manager
+    // honours the maximised state.
+    preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        const QSize size(area.width() * 9 / 10, area.height() * 9 / 10);
+        window.resize(size);
+        window.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    } else {
+        window.resize(1024, 768);
+    }
     window.setWindowState(Qt::WindowMaximized);
     window.exec();
 }

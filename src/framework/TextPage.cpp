@@ -13,6 +13,8 @@ TextPage::TextPage(int lines, int columns)
 void TextPage::print(int line, int column, const QString& text, TextAttributes attributes, TextAlign align) {
     if (line < 1 || line > lines_)
         return;
+    if (text.isEmpty())
+        lastBlankPrinted_ = qMax(lastBlankPrinted_, line);
     const int first = align == TextAlign::Left ? column : column - int(text.size()) + 1;
     for (int i = 0; i < text.size(); ++i) {
         const int c = first + i;

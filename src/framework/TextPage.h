@@ -49,6 +49,9 @@ public:
     int lastColumn(int line) const;
     /// The last line with a written cell (0 when the page is blank).
     int lastLine() const;
+    /// The last line the page must feed: the last written one, or a later line printed with
+    /// an empty text (blank lines at the end of a form push the paper past the tear bar).
+    int lastFedLine() const { return qMax(lastLine(), lastBlankPrinted_); }
 
     /// The attributes in force at each column 1..lastColumn(line) when the line is sent
     /// to a printer in one pass: a written cell has its own; the blanks before the first
@@ -59,6 +62,7 @@ public:
 private:
     int lines_;
     int columns_;
+    int lastBlankPrinted_ = 0;
     int stride_;
     QList<TextCell> cells_;
 };

@@ -4,9 +4,14 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QFormLayout>
+#include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -15,9 +20,17 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -139,6 +152,10 @@ QString TextPrintTarget::toString() const {
 TextPrintTarget TextPrintTarget::fromSettings(QSettings& settings, const QString& key) {
     TextPrintTarget target = parse(settings.value(key + u"/target"_s, u"preview"_s).toString());
     target.model = settings.value(key + u"/model"_s).toString().trimmed();
+    bool ok = false;
+    const int timeout = settings.value(key + u"/timeout"_s).toInt(&ok);
+    if (ok && timeout > 0)
+        target.timeoutSeconds = timeout;
     return target;
 }
 
@@ -249,7 +266,7 @@ QByteArray renderEscP(const QList<TextPage>& pages, const EscPOptions& options) 
                    "C";
             out += char(qBound(1, length, 127));
         }
-        const int last = page.lastLine();
+        const int last = page.lastFedLine();
         for (int l = 1; l <= last; ++l) {
             QList<TextAttributes> attributes = page.attributesInForce(l);
             if (roll && attributes.size() > 40)
@@ -407,11 +424,41 @@ void paintTextPages(QPagedPaintDevice& device, const QList<TextPage>& pages, int
 
 namespace {
 
+// Before a target the module writes itself there is no system printer to choose: the
+// user sees where the ticket goes and says how many copies.
+bool directTargetSetup(TextPrintSetup& setup) {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(setup.jobName.isEmpty() ? u"Imprimir"_s : setup.jobName);
+    auto* form = new QFormLayout(&dialog);
+    auto* where = new QLabel(setup.target.toString(), &dialog);
+    where->setObjectName(u"destino"_s);
+    where->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow(u"Destino:"_s, where);
+    auto* copies = new QSpinBox(&dialog);
+    copies->setObjectName(u"copias"_s);
+    copies->setRange(1, 99);
+    copies->setValue(qMax(1, setup.copies));
+    form->addRow(u"Cópias:"_s, copies);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(u"Imprimir"_s);
+    buttons->button(QDialogButtonBox::Cancel)->setText(u"Cancelar"_s);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    copies->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    setup.copies = copies->value();
+    return true;
+}
+
 bool systemSetup(TextPrintSetup& setup) {
     using Kind = TextPrintTarget::Kind;
     TextPrintTarget& target = setup.target;
     if (target.kind == Kind::Preview)
         return true; // the preview itself is the step: closing it prints nothing
+    if (target.isDirect())
+        return directTargetSetup(setup);
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(setup.jobName);
     if (target.kind == Kind::Printer || target.kind == Kind::Queue)
@@ -637,9 +684,69 @@ void TextPrintJob::deliver() {
         return;
     }
     default:
-        sendRaw(target, rawBytes(), isTextMode(target.mode()));
+        // A printer of page descriptions behind a device, a socket or a file would print
+        // the PDF's bytes as garbage; only a print system's queue converts them.
+        if (target.isDirect() && !isTextMode(target.mode()))
+            deliveryFailed(target, u"o modelo \"%1\" não imprime texto direto; use uma fila do sistema "
+                                   u"(queue:) ou uma impressora (printer:)"_s.arg(
+                                       target.model.isEmpty() ? u"gráfico"_s : target.model));
+        sendRawWithDeadline(target, rawBytes(), isTextMode(target.mode()));
         return;
     }
+}
+
+void sendRawWithDeadline(const TextPrintTarget& target, const QByteArray& bytes, bool rawQueue) {
+    struct Outcome {
+        std::atomic<bool> done{false};
+        std::exception_ptr error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    QEventLoop loop;
+    std::thread worker([outcome, target, bytes, rawQueue] {
+        try {
+            sendRaw(target, bytes, rawQueue);
+        } catch (...) {
+            outcome->error = std::current_exception();
+        }
+        outcome->done = true;
+    });
+    // A printer that never answers keeps its thread; the screen is not held with it.
+    worker.detach();
+
+    QProgressDialog progress(u"Enviando para %1..."_s.arg(target.toString()), u"Cancelar"_s, 0, 0,
+                             QApplication::activeWindow());
+    progress.setWindowTitle(u"Imprimindo"_s);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(300);
+    bool cancelled = false;
+    QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
+        cancelled = true;
+        loop.quit();
+    });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (outcome->done)
+            loop.quit();
+    });
+    poll.start(20);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(qMax(1, target.timeoutSeconds) * 1000);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!outcome->done)
+        loop.exec();
+    QApplication::restoreOverrideCursor();
+    progress.reset();
+    if (outcome->done) {
+        if (outcome->error)
+            std::rethrow_exception(outcome->error);
+        return;
+    }
+    if (cancelled)
+        deliveryFailed(target, u"impressão cancelada pelo usuário; o ticket não foi impresso"_s);
+    deliveryFailed(target, u"a impressora não respondeu em %1 s; o ticket não foi impresso"_s.arg(
+                               target.timeoutSeconds));
 }
 
 } // namespace zelta

@@ -47,9 +47,10 @@ inline bool isTextMode(TextPrinterMode mode) {
 struct TextPrintTarget {
     enum class Kind { Preview, Pdf, Printer, Queue, Device, Socket, File };
     Kind kind = Kind::Preview;
-    QString where;    // path, printer or queue name, or host
-    quint16 port = 0; // socket only
-    QString model;    // printer model for raw targets (empty: the queue's name, else Epson)
+    QString where;           // path, printer or queue name, or host
+    quint16 port = 0;        // socket only
+    QString model;           // printer model for raw targets (empty: the queue's name, else Epson)
+    int timeoutSeconds = 30; // a delivery not finished by then is abandoned and reported
 
     /// Parses the setting's text; throws Error on a malformed one.
     static TextPrintTarget parse(const QString& text);
@@ -61,6 +62,8 @@ struct TextPrintTarget {
     bool isRaw() const {
         return kind == Kind::Queue || kind == Kind::Device || kind == Kind::Socket || kind == Kind::File;
     }
+    /// A raw target the module writes itself (no print system in between to convert).
+    bool isDirect() const { return kind == Kind::Device || kind == Kind::Socket || kind == Kind::File; }
 };
 
 /// Accented and other non-ASCII letters as the nearest ASCII text ("Líquido" -> "Liquido");
@@ -170,5 +173,10 @@ private:
 /// Sends bytes to a raw target (queue, device, socket or file); throws Error.  A queue
 /// gets them as raw printer codes unless `rawQueue` is false (a PDF for a graphic queue).
 void sendRaw(const TextPrintTarget& target, const QByteArray& bytes, bool rawQueue = true);
+
+/// sendRaw on a worker thread while the screen stays painted under a wait cursor, with a
+/// "Cancelar" button and the target's deadline: a delivery cancelled or not finished in time
+/// throws Error saying so (the printer may still be blocked; nothing is reported as printed).
+void sendRawWithDeadline(const TextPrintTarget& target, const QByteArray& bytes, bool rawQueue = true);
 
 } // namespace zelta

@@ -1,7 +1,7 @@
 #include "Library.h"
 
-#include "core/DataModule.h"
 #include "ErrorDialog.h"
+#include "core/DataModule.h"
 #include "core/Errors.h"
 #include "core/Query.h"
 #include "core/ServerRoutines.h"
@@ -68,9 +68,8 @@ void setLocalClock(std::function<QDateTime()> clock) {
 void load() {
     if (DataModule_Library)
         return;
-    // Dates are shown and converted as dd/mm/yyyy throughout the module.
-    QLocale locale(QLocale::Portuguese, QLocale::Brazil);
-    QLocale::setDefault(locale);
+    // Dates and numbers are shown the Brazilian way throughout the module (moduleLocale());
+    // the host's own process-wide locale is left as the host set it.
     // The shared lookup dialogs, then the filter builder and the list report of the list
     // forms, then the data module.
     criaPesquisasGlobais();

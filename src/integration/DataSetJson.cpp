@@ -119,9 +119,15 @@ void writeValue(QByteArray& out, const QJsonValue& value) {
     case QJsonValue::Bool:
         out += value.toBool() ? "true" : "false";
         break;
-    case QJsonValue::Double:
-        out += plainNumber(value.toDouble()).toLatin1();
+    case QJsonValue::Double: {
+        // Integers are written from their 64 bits (9007199254740993 stays ...993).
+        const QVariant number = value.toVariant();
+        if (number.metaType().id() == QMetaType::LongLong)
+            out += QByteArray::number(number.toLongLong());
+        else
+            out += plainNumber(value.toDouble()).toLatin1();
         break;
+    }
     case QJsonValue::String:
         writeString(out, value.toString());
         break;

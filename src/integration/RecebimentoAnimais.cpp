@@ -57,7 +57,7 @@ QString TRecebimentoAnimais::sqlRecebimentoAnimaisItem() {
     return QStringLiteral(
         "SELECT e.codigo_material_recebimento AS \"codigo_produto\",\n"
         "       i.quantidade AS \"quantidade\",\n"
-        "       CASE WHEN i.quantidade = 0 THEN 0 ELSE ROUND(i.valor / i.quantidade, 2) END AS "
+        "       CASE WHEN i.quantidade = 0 THEN 0 ELSE ROUND(i.valor * 1.0 / i.quantidade, 2) END AS "
         "\"valor_unitario\",\n"
         "       i.valor AS \"valor_total\"\n"
         "  FROM zelta_pec.item_nota_fiscal_produtor i\n"

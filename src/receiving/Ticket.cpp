@@ -1,14 +1,16 @@
 #include "receiving/Ticket.h"
 
-#include "framework/Dataset.h"
 #include "core/DataModule.h"
 #include "core/Errors.h"
 #include "core/Query.h"
 #include "core/ServerRoutines.h"
+#include "framework/Dataset.h"
 #include "scale/TextRoutines.h"
 
+#include "framework/FieldFormat.h"
 #include <QDate>
 #include <QDateTime>
+
 #include <QLocale>
 #include <QSettings>
 
@@ -37,11 +39,11 @@ const QString jobName = u"Ticket da Pesagem"_s;
 // Formats
 
 QString FormatarPeso(double peso) {
-    return QLocale().toString(peso, 'f', 2);
+    return moduleLocale().toString(peso, 'f', 2);
 }
 
 QString FormatarQuantidade(double quantidade) {
-    return QLocale().toString(quantidade, 'f', 0);
+    return moduleLocale().toString(quantidade, 'f', 0);
 }
 
 QString PesoTicket(double peso) {
@@ -64,7 +66,7 @@ QString TextoTicket(const QVariant& value) {
         const double d = value.toDouble();
         if (d == double(qint64(d)))
             return QString::number(qint64(d));
-        return QLocale().toString(d, 'g', 15);
+        return moduleLocale().toString(d, 'g', 15);
     }
     default:
         return value.toString();
@@ -156,8 +158,8 @@ void cabecalhoB(TextPrintJob& job) {
     const QString rule = repeat('-', 40);
     job.print(4, 1, rule, none, left);
     job.print(5, 4, u"Pesagem:"_s, bold, left);
-    job.print(5, 30, u"Data:"_s, bold, right);
-    job.print(6, 30, u"Hora:"_s, bold, right);
+    job.print(5, 29, u"Data:"_s, bold, right);
+    job.print(6, 29, u"Hora:"_s, bold, right);
     job.print(7, 1, rule, none, left);
     job.print(8, 6, u"Placa:"_s, bold, left);
     job.print(9, 1, rule, none, left);
@@ -185,10 +187,13 @@ void layoutA(TextPrintJob& job, const TicketRecebimento& t) {
     job.print(19, 1, t.observacao, condensed);
 }
 
+// Layout B is a 40-column roll: right-aligned values end on its last column.
+constexpr int larguraB = 40;
+
 void layoutB(TextPrintJob& job, const TicketRecebimento& t, bool lotes) {
     job.print(5, 13, TextoTicket(t.idPesagemGado), none, left);
-    job.print(5, 41, t.dataTara, none, right);
-    job.print(6, 41, t.horarioTara, none, right);
+    job.print(5, larguraB, t.dataTara, none, right);
+    job.print(6, larguraB, t.horarioTara, none, right);
     job.print(8, 13, t.placa, none, left);
     job.print(11, 40, FormatarPeso(t.pesoBruto), none, right);
     job.print(12, 40, FormatarPeso(t.tara), none, right);
@@ -200,7 +205,7 @@ void layoutB(TextPrintJob& job, const TicketRecebimento& t, bool lotes) {
         job.print(16, 1, QString(), none, left);
         job.print(17, 8, u"Local"_s, bold, right);
         job.print(17, 23, u"Quantidade"_s, bold, right);
-        job.print(17, 41, u"Peso Liquido"_s, bold, right);
+        job.print(17, larguraB, u"Peso Liquido"_s, bold, right);
         job.print(18, 1, repeat('-', 40), none, left);
         line = 19;
         double totalQuantidade = 0;
@@ -239,7 +244,7 @@ bool ImprimirTicketRecebimento(TextPrintJob& job, const TicketRecebimento& ticke
     job.setPageWidth(80);
     job.setPageLength(25);
     if (comLotes) {
-        job.setPageWidth(40);
+        job.setPageWidth(larguraB);
         job.setPageLength(23 + (ticket.lotes.isEmpty() ? 0 : int(ticket.lotes.size()) + 6));
     }
     job.setNewPageHandler([layout](TextPrintJob& j) { Cabecalho(j, layout); });

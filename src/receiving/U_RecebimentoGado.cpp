@@ -1,11 +1,12 @@
 #include "U_RecebimentoGado.h"
 
 #include "U_RecebimentoGadoDetalhe.h"
+#include "core/ServerRoutines.h"
+#include "framework/AjusteColunas.h"
 #include "framework/Dataset.h"
 #include "framework/DatasetModel.h"
 #include "framework/Guard.h"
 #include "framework/Messages.h"
-#include "core/ServerRoutines.h"
 #include "scale/ParametrizacaoPerifericoLoader.h"
 
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
@@ -358,6 +360,7 @@ TF_RecebimentoGado::TF_RecebimentoGado(QWidget* parent) : TCF_RecebimentoGado(pa
     DBGrid1->setModel(DS_MainTable);
     DS_MainTable->attachView(DBGrid1);
     DBGrid1->setItemDelegate(new RecebimentoGridDelegate(DBGrid1, DS_MainTable));
+    AjusteColunas::instalar(DBGrid1);
     connect(DS_MainTable, &DatasetModel::titleClicked, this,
             [this](int column, const QString&) { guard([&] { DBGrid1TitleClick(column); }); });
     connectGuarded(DBGrid1, &QTableView::doubleClicked, this, [this] { B_AlteraClick(); });
@@ -471,7 +474,9 @@ void TF_RecebimentoGado::DBLookupComboBox1Click() {
 void TF_RecebimentoGado::AdrockDateTimeEdit1Change() {
     if (filling_)
         return;
-    if (AdrockDateTimeEdit1->text().trimmed().size() > 7)
+    // The list is read again once the date typed is complete; a date half typed ("05/03/20")
+    // is no date yet and would only empty the list under the user's fingers.
+    if (AdrockDateTimeEdit1->text().trimmed().size() > 7 && dataAbate().isValid())
         B_LocalizaClick();
 }
 
@@ -482,19 +487,29 @@ void TF_RecebimentoGado::B_LocalizaClick() {
                               : nullDouble();
     const QDate date = dataAbate();
     const QVariant slaughter = date.isValid() ? QVariant(date) : QVariant(QMetaType::fromType<QDate>());
-    for (Dataset* dataset : {MainTable, Q_TotalAReceber, Q_TotalRecebidas}) {
+    // The totals of the previous search never stay on screen: they are cleared first and
+    // filled from whatever was read, also when a query fails half-way.
+    for (Dataset* dataset : {MainTable, Q_TotalAReceber, Q_TotalRecebidas})
         dataset->close();
+    showTotals();
+    const auto refill = qScopeGuard([this] { showTotals(); });
+    for (Dataset* dataset : {MainTable, Q_TotalAReceber, Q_TotalRecebidas}) {
         dataset->setParam(QStringLiteral("ID_LINHA_PRODUCAO"), line);
         dataset->setParam(QStringLiteral("DATA_ABATE"), slaughter);
         dataset->open();
     }
-    showTotals();
     CarregarParametrosBalanca();
 }
 
 void TF_RecebimentoGado::showTotals() {
+    // A total whose query is not open shows nothing (not a zero that was never read).
     const auto value = [](Dataset* dataset, const QString& name) {
         return dataset->active() && !dataset->isEmpty() ? dataset->fieldByName(name).asFloat() : 0.0;
+    };
+    const bool aReceber = Q_TotalAReceber->active();
+    const bool recebidas = Q_TotalRecebidas->active();
+    const auto texto = [](bool lido, double numero) {
+        return lido ? numeroSimples(numero) : QString();
     };
     const double boiAReceber = value(Q_TotalAReceber, QStringLiteral("Total Boi a Receber"));
     const double vacaAReceber = value(Q_TotalAReceber, QStringLiteral("Total Vaca a Receber"));
@@ -502,15 +517,15 @@ void TF_RecebimentoGado::showTotals() {
     const double boiRecebido = value(Q_TotalRecebidas, QStringLiteral("Total Boi Recebido"));
     const double vacaRecebido = value(Q_TotalRecebidas, QStringLiteral("Total Vaca Recebido"));
     const double geralRecebido = value(Q_TotalRecebidas, QStringLiteral("Total Geral Recebido"));
-    LabelBoiAReceber->setText(numeroSimples(boiAReceber));
-    LabelVacaAReceber->setText(numeroSimples(vacaAReceber));
-    LabelGeralAReceber->setText(numeroSimples(geralAReceber));
-    LabelBoiRecebido->setText(numeroSimples(boiRecebido));
-    LabelVacaRecebido->setText(numeroSimples(vacaRecebido));
-    LabelGeralRecebido->setText(numeroSimples(geralRecebido));
-    Label11->setText(numeroSimples(boiAReceber - boiRecebido));
-    Label12->setText(numeroSimples(vacaAReceber - vacaRecebido));
-    Label13->setText(numeroSimples(geralAReceber - geralRecebido));
+    LabelBoiAReceber->setText(texto(aReceber, boiAReceber));
+    LabelVacaAReceber->setText(texto(aReceber, vacaAReceber));
+    LabelGeralAReceber->setText(texto(aReceber, geralAReceber));
+    LabelBoiRecebido->setText(texto(recebidas, boiRecebido));
+    LabelVacaRecebido->setText(texto(recebidas, vacaRecebido));
+    LabelGeralRecebido->setText(texto(recebidas, geralRecebido));
+    Label11->setText(texto(aReceber && recebidas, boiAReceber - boiRecebido));
+    Label12->setText(texto(aReceber && recebidas, vacaAReceber - vacaRecebido));
+    Label13->setText(texto(aReceber && recebidas, geralAReceber - geralRecebido));
 }
 
 void TF_RecebimentoGado::MainTableAfterOpen() {

@@ -2,9 +2,9 @@
 // cached updates and their update statements.
 #include "DbTest.h"
 
-#include "framework/Dataset.h"
 #include "core/DataModule.h"
 #include "core/Errors.h"
+#include "framework/Dataset.h"
 
 #include <QSqlQuery>
 
@@ -272,8 +272,12 @@ TEST_P(DatasetTest, SettingValuesConvertsToTheFieldKindOrRefuses) {
     EXPECT_THROW(q.fieldByName(QStringLiteral("nome")).setValue(QStringLiteral("X")), Error); // not editing
     q.edit();
     auto& id = q.fieldByName(QStringLiteral("ID_ENTIDADE"));
-    id.setValue(QStringLiteral("12,5"));
-    EXPECT_EQ(id.value(), QVariant(12.5));
+    // NUMERIC(p) without decimals: typed decimals are refused, numbers rounded.
+    EXPECT_THROW(id.setValue(QStringLiteral("12,5")), Error);
+    id.setValue(QStringLiteral("1.234")); // grouped thousands
+    EXPECT_EQ(id.value(), QVariant(1234.0));
+    id.setValue(12.5);
+    EXPECT_EQ(id.value(), QVariant(13.0));
     id.setValue(QStringLiteral(""));
     EXPECT_TRUE(id.isNull());
     EXPECT_THROW(id.setValue(QStringLiteral("doze")), Error);

@@ -2,8 +2,8 @@
 // the user typed when they lose the focus.
 #include "DbTest.h"
 
-#include "framework/FieldBinding.h"
 #include "core/Errors.h"
+#include "framework/FieldBinding.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -98,9 +98,9 @@ TEST_P(FieldBindingTest, LineEditOnANumberRefusesTextAndShowsTheFieldAgain) {
     EXPECT_TRUE(errors.at(0).contains(QStringLiteral("1x")));
     EXPECT_EQ(edit.text(), QStringLiteral("1"));
     edit.selectAll();
-    QTest::keyClicks(&edit, QStringLiteral("7,5"));
+    QTest::keyClicks(&edit, QStringLiteral("7.005"));
     leave(&edit);
-    EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("Código")).asFloat(), 7.5);
+    EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("Código")).asFloat(), 7005);
 }
 
 TEST_P(FieldBindingTest, MaskedEditStoresWithoutLiteralsWhenTheMaskSaysSo) {

@@ -168,9 +168,13 @@ TEST_P(FiltroGlobalTest, ListFormCopiesTheCriteriaBothWays) {
     // OK with two conditions typed in the builder.
     QStringList offered;
     QString defaultField;
+    QStringList titles;
     QTimer::singleShot(0, [&] {
         auto* builder = qobject_cast<TF_FiltroGlobal2*>(QApplication::activeModalWidget());
         ASSERT_NE(builder, nullptr);
+        QAbstractItemModel* grid = builder->DBCtrlGrid1->model();
+        for (int column = 0; column < grid->columnCount(); ++column)
+            titles << grid->headerData(column, Qt::Horizontal).toString();
         offered = builder->camposDisponiveis();
         builder->insereCondicao();
         defaultField = builder->Q_Criterio->fieldByName(u"campo"_s).asString().trimmed();
@@ -187,6 +191,8 @@ TEST_P(FiltroGlobalTest, ListFormCopiesTheCriteriaBothWays) {
         builder->B_OK->click();
     });
     B_FiltroClick(form);
+    // The grid speaks the user's words, not the column names.
+    EXPECT_EQ(titles, QStringList({u"E/Ou"_s, u"Campo"_s, u"Operador"_s, u"Valor"_s, u"Valor Final"_s}));
     EXPECT_EQ(offered.first(), u"Número Ordem Compra"_s);
     EXPECT_EQ(defaultField, u"Número Ordem Compra"_s);
     EXPECT_EQ(form.MainTable->recordCount(), 2);

@@ -106,6 +106,10 @@ TEST(FiltroSql, EachComparisonGivesItsSqlAndValuePart) {
         {c({}, u"Nome"_s, u"DIFERENTE"_s, u"ab"_s), u"  \"Nome\" <> :FILTRO_1"_s, {u"ab"_s}},
         {c({}, u"Número"_s, u"MAIOR"_s, u"1.5"_s), u"  \"Número\" > :FILTRO_1"_s, {1.5}},
         {c({}, u"Número"_s, u"MENOR"_s, u"-2"_s), u"  \"Número\" < :FILTRO_1"_s, {qlonglong(-2)}},
+        // Typed the Brazilian way: decimal comma, dots grouping thousands.
+        {c({}, u"Número"_s, u"MAIOR"_s, u"1000,50"_s), u"  \"Número\" > :FILTRO_1"_s, {1000.5}},
+        {c({}, u"Número"_s, u"MAIOR"_s, u"1.000,50"_s), u"  \"Número\" > :FILTRO_1"_s, {1000.5}},
+        {c({}, u"Número"_s, u"MENOR"_s, u"-0,25"_s), u"  \"Número\" < :FILTRO_1"_s, {-0.25}},
         {c({}, u"Número"_s, u"MENOR IGUAL"_s, u"3"_s), u"  \"Número\" <= :FILTRO_1"_s, {qlonglong(3)}},
         {c({}, u"Número"_s, u"DENTRO"_s, u"1, 2,3"_s),
          u"  \"Número\" IN (:FILTRO_1, :FILTRO_2, :FILTRO_3)"_s,
@@ -158,8 +162,8 @@ TEST(FiltroSql, NumberFieldsTakeOnlyNumbers) {
     for (const Criterio& bad :
          {c({}, u"Número"_s, u"CONTENDO"_s, u"12"_s), c({}, u"Número"_s, u"IGUAL"_s, u"1 OR 1=1"_s),
           c({}, u"Número"_s, u"DENTRO"_s, u"1,,2"_s), c({}, u"Número"_s, u"IGUAL"_s, u"nan"_s),
-          c({}, u"Número"_s, u"IGUAL"_s, u"1,5"_s), c({}, u"Outro"_s, u"IGUAL"_s, u"1"_s),
-          c({}, u"Nome"_s, u"PARECIDO"_s, u"1"_s)}) {
+          c({}, u"Número"_s, u"IGUAL"_s, u"1,5,2"_s), c({}, u"Número"_s, u"IGUAL"_s, u"10.00,5"_s),
+          c({}, u"Outro"_s, u"IGUAL"_s, u"1"_s), c({}, u"Nome"_s, u"PARECIDO"_s, u"1"_s)}) {
         SCOPED_TRACE(bad.campo.toStdString() + " " + bad.operador.toStdString() + " " +
                      bad.valor1.toStdString());
         EXPECT_THROW(montaFiltro(listStatement, {bad}, kinds), FiltroCriterioInvalido);

@@ -2,24 +2,31 @@
 // pagination, and a PDF written to disk.
 
 #include "DbTest.h"
+#include "ModalDriver.h"
 #include "QtPrinters.h"
+#include "ScriptedMessages.h"
 
+#include "core/Query.h"
+#include "core/ServerRoutines.h"
 #include "framework/Dataset.h"
 #include "framework/DatasetModel.h"
 #include "framework/EntryGrid5.h"
 #include "framework/FiltroGlobal2.h"
 #include "framework/Listagem5.h"
-#include "core/Query.h"
-#include "core/ServerRoutines.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QImage>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 
 using namespace Qt::StringLiterals;
 using namespace zelta;
@@ -147,16 +154,57 @@ TEST_P(ListagemTest, ListFormPrintsItsGridTitledWithItsCaption) {
         }
     });
     form.B_PrintClick(); // no grid: nothing happens, no window
+    QCoreApplication::processEvents();
     EXPECT_TRUE(title.isEmpty());
     form.Grid = grid.get();
+    QString report;
+    QSize size;
     QTimer::singleShot(0, [&] {
         if (QWidget* preview = QApplication::activeModalWidget()) {
             title = preview->windowTitle();
+            report = preview->accessibleName();
+            size = preview->size();
             preview->close();
         }
     });
     form.B_PrintClick();
     EXPECT_EQ(title, u"Visualização"_s);
+    EXPECT_EQ(report, u"Listagem Recebimento do Gado"_s);
+    // A page can be read: most of the screen, whether or not a window manager maximises it.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(size.width(), screen.width() * 8 / 10);
+    EXPECT_GE(size.height(), screen.height() * 8 / 10);
+}
+
+TEST_P(ListagemTest, APdfThatCannotBeSavedSaysSo) {
+    auto scripted = test::ScriptedMessages::Guard();
+    TF_Listagem5 report;
+    report.CriaRelatorio(grid.get());
+    report.QRLabel1 = u"Entidades"_s;
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"missing-folder/entidades.pdf"_s);
+    QTimer::singleShot(0, [&] {
+        QWidget* preview = QApplication::activeModalWidget();
+        ASSERT_NE(preview, nullptr);
+        QAction* save = nullptr;
+        for (QAction* action : preview->findChild<QToolBar*>()->actions())
+            if (action->text() == u"Salvar PDF"_s)
+                save = action;
+        ASSERT_NE(save, nullptr);
+        test::whenModalOtherThan(preview, [&, preview](QWidget* modal) {
+            auto* files = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(files, nullptr);
+            files->selectFile(target);
+            static_cast<QDialog*>(files)->accept();
+            QTimer::singleShot(0, preview, &QWidget::close);
+        });
+        save->trigger();
+    });
+    report.Preview();
+    EXPECT_FALSE(QFile::exists(target));
+    ASSERT_EQ(scripted->shown.size(), 1);
+    EXPECT_EQ(scripted->shown.at(0).kind, Messages::Kind::Error);
+    EXPECT_TRUE(scripted->shown.at(0).text.startsWith(u"Não foi possível salvar o PDF em"_s));
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "host/ErrorDialog.h"
 #include "DbTest.h"
 #include "ScriptedMessages.h"
-#include "framework/Guard.h"
 #include "core/DataModule.h"
+#include "framework/Guard.h"
 #include "host/ProcessarContabilizacaoInconsistencia.h"
 
 #include <QApplication>
@@ -61,9 +61,7 @@ TEST_P(ErrorDialogTest, ShowsTheDatabaseWordingAndCopiesTheTechnicalText) {
         postgres() ? QStringLiteral("ERROR:  null value in column \"nome\" of relation \"entidade\" "
                                     "violates not-null constraint\n(23502) QPSQL: Unable to create query")
                    : QStringLiteral("NOT NULL constraint failed: entidade.nome Unable to fetch row");
-    const QString wording = TF_Erro::mensagemErro(technical);
-    ASSERT_FALSE(wording.isEmpty());
-    ASSERT_NE(wording, technical);
+    const QString wording = QStringLiteral("O campo nome da tabela entidade deve ser informado.");
 
     TF_Erro::install();
     QString memo, title;
@@ -89,8 +87,7 @@ TEST_P(ErrorDialogTest, AMultiLineMessageKeepsItsLines) {
     TF_Erro dialog;
     dialog.prepare(QStringLiteral("Primeira linha.\nSegunda linha."));
     EXPECT_EQ(dialog.Memo1->document()->blockCount(), 2);
-    EXPECT_EQ(dialog.Memo1->toPlainText(),
-              TF_Erro::mensagemErro(QStringLiteral("Primeira linha.\nSegunda linha.")));
+    EXPECT_EQ(dialog.Memo1->toPlainText(), QStringLiteral("Primeira linha.\nSegunda linha."));
 }
 
 TEST_P(ErrorDialogTest, WithoutTheDatabaseTheUntranslatedMessageIsShown) {

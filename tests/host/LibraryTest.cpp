@@ -3,11 +3,14 @@
 
 #include "core/DataModule.h"
 #include "core/Errors.h"
-#include "host/Library.h"
 #include "core/Query.h"
+#include "core/ServerRoutines.h"
+#include "host/Library.h"
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QLocale>
+#include <QTest>
 #include <QTimer>
 
 using namespace zelta;
@@ -156,6 +159,27 @@ TEST_P(ExportTest, NonModalIgnoresTheClockAndLivesUntilLibExit) {
     EXPECT_TRUE(messages->shown.isEmpty());
     library::LibExit();
     EXPECT_EQ(destroyed, 1);
+}
+
+TEST_P(ExportTest, LoadingTheLibraryLeavesTheHostsLocaleAlone) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    library::LibExit();
+    library::load();
+    EXPECT_EQ(QLocale().name(), QStringLiteral("en_US"));
+    QLocale::setDefault(before);
+}
+
+TEST_P(ExportTest, TheServerClockIsTruncatedToTheSecondNeverAhead) {
+    // A rounded server clock is half a second ahead half the time; read many times, a
+    // truncated one is never ahead of the same clock read right after.
+    for (int i = 0; i < 40; ++i) {
+        const QDateTime server = DataHoraServidor();
+        const QDateTime local = QDateTime::currentDateTime();
+        ASSERT_LE(server, local) << "read " << i << ": " << server.toString(Qt::ISODateWithMs).toStdString()
+                                 << " > " << local.toString(Qt::ISODateWithMs).toStdString();
+        QTest::qWait(7);
+    }
 }
 
 ZELTA_DB_TEST_SUITE(ExportTest);

@@ -39,7 +39,7 @@ TEST(DataSetJson, EveryKindByTheWebhookRules) {
                                            2.5, 1234.5, when, when, when, true, QByteArray("\x01\xff", 2)});
     EXPECT_EQ(rowToJson(filled, 0).text(),
               "{\"texto\":\"Açougue "
-              "\\\"A\\\"\",\"inteiro\":12,\"real\":0.3,\"grande\":9007199254740992,\"bcd\":2.5,"
+              "\\\"A\\\"\",\"inteiro\":12,\"real\":0.3,\"grande\":9007199254740993,\"bcd\":2.5,"
               "\"moeda\":\"1234.50\",\"data\":\"2026-12-15\",\"data_hora\":\"2026-12-15 "
               "07:05:09\",\"hora\":\"07:05:09\","
               "\"logico\":true,\"bytes\":[1,255]}");

@@ -1,13 +1,16 @@
 #include "DbTest.h"
 #include "ScriptedMessages.h"
 
+#include "core/Query.h"
 #include "framework/Dataset.h"
 #include "framework/DatasetModel.h"
 #include "framework/Guard.h"
-#include "core/Query.h"
 #include "receiving/U_RecebimentoGado.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -251,9 +254,10 @@ TEST_P(RecebimentoGadoTest, OverReceivedOrdersGiveNegativeDifferences) {
     EXPECT_EQ(form->Label13->text(), QStringLiteral("-2"));
 }
 
-TEST_P(RecebimentoGadoTest, DateTypedDigitByDigitRequeriesFromTheEighthCharacter) {
+TEST_P(RecebimentoGadoTest, DateTypedDigitByDigitRequeriesOnceWithTheFocusKept) {
     order(1, 11, QStringLiteral("FE"), 2, 0, QDate(2027, 3, 5));
     auto form = show();
+    form->activateWindow();
     int opens = 0;
     form->MainTable->afterOpen = [&](Dataset&) {
         ++opens;
@@ -263,14 +267,80 @@ TEST_P(RecebimentoGadoTest, DateTypedDigitByDigitRequeriesFromTheEighthCharacter
     form->AdrockDateTimeEdit1->setCursorPosition(0);
     const int afterClear = opens;
     QList<int> opensAfterDigit;
+    // As the keyboard does: every key to whatever has the focus.
     for (QChar digit : QStringLiteral("05032027")) {
-        QTest::keyClick(form->AdrockDateTimeEdit1, digit.toLatin1());
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_EQ(focus, form->AdrockDateTimeEdit1)
+            << "focus lost before digit " << opensAfterDigit.size() + 1;
+        QTest::keyClick(focus, digit.toLatin1());
         opensAfterDigit << opens - afterClear;
     }
-    // "05/03/20" is the first text of 8 characters.
-    EXPECT_EQ(opensAfterDigit, QList<int>({0, 0, 0, 0, 0, 1, 2, 3}));
+    // "05/03/20" has 8 characters but is no date yet: the list is read once, when it is.
+    EXPECT_EQ(opensAfterDigit, QList<int>({0, 0, 0, 0, 0, 0, 0, 1}));
     EXPECT_EQ(form->AdrockDateTimeEdit1->text(), QStringLiteral("05/03/2027"));
+    EXPECT_EQ(QApplication::focusWidget(), form->AdrockDateTimeEdit1);
     EXPECT_EQ(listedOrders(*form), QList<int>({1}));
+}
+
+TEST_P(RecebimentoGadoTest, TotalsNeverShowThePreviousDateAfterAHalfFailedSearch) {
+    order(1, 10, QStringLiteral("RE"), 2, 1);
+    received(1, 501, 1, 0);
+    order(2, 10, QStringLiteral("FE"), 5, 0, QDate(2027, 3, 5));
+    exec(QStringLiteral("SELECT zelta_pkg_zelta_set_empresa(1) FROM dual"));
+    auto form = show();
+    form->DBLookupComboBox1->setCurrentIndex(form->DBLookupComboBox1->findText(QStringLiteral("Bovinos")));
+    form->DBLookupComboBox1Click();
+    ASSERT_EQ(form->LabelBoiRecebido->text(), QStringLiteral("1"));
+    QStringList reported;
+    const UnhandledErrorHandler previous =
+        setUnhandledErrorHandler([&](const std::exception& e) { reported << QString::fromUtf8(e.what()); });
+    form->Q_TotalRecebidas->setSql(QStringLiteral("SELECT nada FROM zelta_pec.tabela_que_nao_existe"));
+    form->AdrockDateTimeEdit1->setText(QStringLiteral("05/03/2027"));
+    setUnhandledErrorHandler(previous);
+    EXPECT_EQ(reported.size(), 1);
+    // What was read is shown; what failed is blank, never the previous date's figures.
+    EXPECT_EQ(form->LabelBoiAReceber->text(), QStringLiteral("5"));
+    EXPECT_EQ(form->LabelGeralAReceber->text(), QStringLiteral("5"));
+    for (QLabel* blank : {form->LabelBoiRecebido, form->LabelVacaRecebido, form->LabelGeralRecebido,
+                          form->Label11, form->Label12, form->Label13})
+        EXPECT_EQ(blank->text(), QString()) << blank->objectName().toStdString();
+}
+
+TEST_P(RecebimentoGadoTest, ColumnsShowTheirTitlesAndNamesWithinTheWindowAndKeepAUsersWidth) {
+    order(1, 10, QStringLiteral("FE"), 2, 0);
+    exec(
+        QStringLiteral("UPDATE zelta_ven.entidade SET nome = 'Maria Aparecida Fernandes Lima' "
+                       "WHERE id_entidade = 100"));
+    exec(QStringLiteral("SELECT zelta_pkg_zelta_set_empresa(1) FROM dual"));
+    auto form = show();
+    form->DBLookupComboBox1->setCurrentIndex(form->DBLookupComboBox1->findText(QStringLiteral("Bovinos")));
+    form->DBLookupComboBox1Click();
+    QTableView* grid = form->DBGrid1;
+    QCoreApplication::processEvents();
+    QHeaderView* header = grid->horizontalHeader();
+    const QFontMetrics titles(header->font());
+    const QFontMetrics cells(grid->font());
+    int total = 0;
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        total += header->sectionSize(c);
+        const QString title = form->DS_MainTable->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(header->sectionSize(c), titles.horizontalAdvance(title)) << title.toStdString();
+    }
+    // The grid is used, not left a third empty, and nothing runs past it.
+    EXPECT_LE(total, grid->viewport()->width());
+    EXPECT_GE(total, grid->viewport()->width() * 95 / 100);
+    const int column = form->DS_MainTable->columnOf(QStringLiteral("Pecuarista"));
+    ASSERT_GE(column, 0);
+    EXPECT_GE(header->sectionSize(column),
+              cells.horizontalAdvance(QStringLiteral("Maria Aparecida Fernandes Lima")));
+
+    // A column the user widened keeps its width through the next search.
+    header->resizeSection(0, 300);
+    form->B_LocalizaClick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(header->sectionSize(0), 300);
 }
 
 TEST_P(RecebimentoGadoTest, NoAllowedLineLeavesEverythingEmpty) {

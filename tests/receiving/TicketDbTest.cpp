@@ -20,7 +20,8 @@ namespace {
 class TicketDbTest : public zelta::test::DbTest {
 protected:
     void SetUp() override {
-        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        // The host's locale is its own business: the module formats the Brazilian way anyway.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         oldSetup = installTextPrintSetup([](TextPrintSetup& s) {
             s.target = TextPrintTarget(); // keep the output in the test whatever the settings say
             return true;

@@ -31,7 +31,8 @@ QString sp(int n) {
 class TicketTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        // The host's locale is its own business: the module formats the Brazilian way anyway.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         oldSetup = installTextPrintSetup([this](TextPrintSetup&) {
             ++setups;
             return accept;
@@ -249,8 +250,8 @@ TEST_F(TicketTest, EntryTicketLayoutBWithLotWeighings) {
     const QString rule(40, u'-');
     expectLines(page, {
                           {4, rule},
-                          {5, u"   Pesagem: 1234"_s + sp(9) + u"Data: 15/12/2026"_s},
-                          {6, sp(25) + u"Hora:"_s + sp(6) + u"10:05"_s},
+                          {5, u"   Pesagem: 1234"_s + sp(8) + u"Data: 15/12/2026"_s},
+                          {6, sp(24) + u"Hora:"_s + sp(6) + u"10:05"_s},
                           {7, rule},
                           {8, u"     Placa: ABC1D23"_s},
                           {9, rule},
@@ -259,7 +260,7 @@ TEST_F(TicketTest, EntryTicketLayoutBWithLotWeighings) {
                           {13, sp(28) + QString(12, u'-')},
                           {14, u"   Liquido:"_s + sp(20) + u"33.332,50"_s},
                           {15, rule},
-                          {17, u"   Local     Quantidade      Peso Liquido"_s},
+                          {17, u"   Local     Quantidade     Peso Liquido"_s},
                           {18, rule},
                           {19, sp(6) + u"12"_s + sp(13) + u"20"_s + sp(9) + u"9.000,50"_s},
                           {20, sp(7) + u"3"_s + sp(13) + u"15"_s + sp(9) + u"7.000,00"_s},
@@ -268,8 +269,8 @@ TEST_F(TicketTest, EntryTicketLayoutBWithLotWeighings) {
                           {23, sp(21) + u"36"_s + sp(8) + u"16.500,75"_s},
                       });
     for (auto [line, column, text] : {std::tuple{5, 4, u"Pesagem:"_s},
-                                      {5, 26, u"Data:"_s},
-                                      {6, 26, u"Hora:"_s},
+                                      {5, 25, u"Data:"_s},
+                                      {6, 25, u"Hora:"_s},
                                       {8, 6, u"Placa:"_s},
                                       {11, 1, u"Peso Bruto:"_s},
                                       {12, 7, u"Tara:"_s},
@@ -277,14 +278,14 @@ TEST_F(TicketTest, EntryTicketLayoutBWithLotWeighings) {
                                       {14, 32, u"33.332,50"_s},
                                       {17, 4, u"Local"_s},
                                       {17, 14, u"Quantidade"_s},
-                                      {17, 30, u"Peso Liquido"_s},
+                                      {17, 29, u"Peso Liquido"_s},
                                       {23, 22, u"36"_s},
                                       {23, 32, u"16.500,75"_s}})
         expectCells(page, line, column, text, bold);
     for (auto [line, column, text] : {std::tuple{4, 1, rule},
                                       {5, 13, u"1234"_s},
-                                      {5, 32, u"15/12/2026"_s},
-                                      {6, 37, u"10:05"_s},
+                                      {5, 31, u"15/12/2026"_s},
+                                      {6, 36, u"10:05"_s},
                                       {13, 29, QString(12, u'-')},
                                       {11, 32, u"45.678,00"_s},
                                       {19, 7, u"12"_s},
@@ -320,11 +321,45 @@ TEST_F(TicketTest, EntryTicketLayoutBVariants) {
     }
 }
 
+TEST_F(TicketTest, EntryTicketLayoutBOnA40ColumnRollLosesNoCharacterAndFeedsPastTheTearBar) {
+    QTemporaryDir dir;
+    TextPrintTarget target = TextPrintTarget::parse(u"file:"_s + dir.filePath(u"roll.prn"_s));
+    target.model = u"BEMATECH MP-20"_s;
+    TextPrintJob job(target);
+    ASSERT_TRUE(ImprimirTicketRecebimento(job, recebimento(), u"LAYOUT_B"_s));
+    QFile file(dir.filePath(u"roll.prn"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    const auto plain = [](QByteArray line) {
+        // Without the bold switches and the carriage return.
+        return line
+            .replace("\x1b"
+                     "E",
+                     "")
+            .replace("\x1b"
+                     "F",
+                     "")
+            .replace("\x1b@", "")
+            .replace("\r", "");
+    };
+    ASSERT_EQ(lines.size(), 33); // 32 lines of the form, each ended by a line feed
+    EXPECT_EQ(plain(lines.at(4)), QByteArray("   Pesagem: 1234        Data: 15/12/2026"));
+    EXPECT_EQ(plain(lines.at(5)), QByteArray("                        Hora:      10:05"));
+    EXPECT_EQ(plain(lines.at(13)), QByteArray("   Liquido:                    33.332,50"));
+    EXPECT_EQ(plain(lines.at(16)), QByteArray("   Local     Quantidade     Peso Liquido"));
+    for (const QByteArray& line : lines)
+        EXPECT_LE(plain(line).size(), 40) << line.toStdString();
+    // The lines after the totals are sent, blank, to carry the ticket past the tear bar.
+    for (int l = 23; l < 32; ++l)
+        EXPECT_EQ(plain(lines.at(l)), QByteArray()) << "line " << l + 1;
+    EXPECT_EQ(lines.last(), QByteArray());
+}
+
 TEST_F(TicketTest, EntryTicketWithoutWeighing) {
     TextPrintJob job;
     ASSERT_TRUE(ImprimirTicketRecebimento(job, TicketRecebimento(), u"LAYOUT_B"_s));
     const TextPage& page = pages.first();
-    EXPECT_EQ(page.lineText(5), u"   Pesagem:"_s + sp(14) + u"Data:"_s);
+    EXPECT_EQ(page.lineText(5), u"   Pesagem:"_s + sp(13) + u"Data:"_s);
     EXPECT_EQ(page.lineText(8), u"     Placa:"_s);
     EXPECT_EQ(page.lineText(11), u"Peso Bruto:"_s + sp(25) + u"0,00"_s);
     EXPECT_EQ(page.lineText(14), u"   Liquido:"_s + sp(25) + u"0,00"_s);
@@ -344,7 +379,8 @@ TEST_F(TicketTest, EntryTicketAsEscPAndPdf) {
                                               "2\x12\x1bP\x1b"
                                               "C\x20\r\n",
                                               12)));
-        EXPECT_TRUE(raw.endsWith(QByteArray("16.500,75\r\x0c")));
+        // The nine blank lines after the totals are fed before the form feed.
+        EXPECT_TRUE(raw.endsWith(QByteArray(QByteArray("16.500,75\r\n") + QByteArray("\r\n").repeated(8) + "\r\x0c")));
     }
     {
         const QString path = dir.filePath(u"t.pdf"_s);

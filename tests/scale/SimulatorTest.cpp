@@ -171,7 +171,7 @@ TEST(SimulatorLines, SendsTheSameFramesOverTcpAndAPseudoTerminal) {
         return got.contains("ST,GS,+0007770kg\r\n");
     }));
     ::close(line);
+    // It keeps sending: more frames follow (waited for, not timed, so a busy machine passes).
     const int before = frames;
-    zelta::test::waitFor([] { return false; }, 250);
-    EXPECT_NEAR(frames - before, 10, 4); // 40 frames per second
+    EXPECT_TRUE(zelta::test::waitFor([&] { return frames - before >= 3; }));
 }

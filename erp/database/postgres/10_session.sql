@@ -2,7 +2,9 @@
 -- their SQLite twins (SqliteFunctions.cpp).  Each routine is separated by a "-- @@" line.
 -- Session state (the session company) lives in custom settings of the session.
 CREATE OR REPLACE FUNCTION zelta_sysdate() RETURNS timestamp(0) LANGUAGE sql AS $$
-    SELECT localtimestamp(0)
+    -- Truncated to the second, as the embedded database does: rounding would put the
+    -- server half a second ahead of the clock it reads.
+    SELECT date_trunc('second', localtimestamp)
 $$;
 -- @@
 CREATE OR REPLACE FUNCTION zelta_pkg_zelta_get_empresa() RETURNS numeric LANGUAGE sql STABLE AS $$

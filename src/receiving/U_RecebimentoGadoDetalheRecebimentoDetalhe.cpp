@@ -1,0 +1,10 @@
+// The pens-and-lots dialog of a receiving item.
+#include "DialogosItem.h"
+
+namespace zelta {
+
+void preencherDialogoCurral(DialogosItem& dialogos) {
+    Q_UNUSED(dialogos);
+}
+
+} // namespace zelta
