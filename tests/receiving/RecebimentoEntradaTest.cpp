@@ -22,9 +22,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -256,10 +258,14 @@ protected:
         zelta::test::whenModal([&](QWidget* modal) {
             EXPECT_EQ(modal, e);
             ran = true;
+            ativar(e);
             acao(*e);
             if (e->isVisible()) {
-                msg().answers.push_back(Messages::Answer::No);
+                // Leaving runs the focused edit's exit first (it may show its box again):
+                // every box up to the save question is answered "No", so nothing is saved.
+                msg().answers.assign(4, Messages::Answer::No);
                 e->B_Sair->click();
+                msg().answers.clear();
             }
         });
         if (id) {
@@ -271,8 +277,21 @@ protected:
         EXPECT_TRUE(ran);
     }
 
+    /// The clerk's window is the active one.  The offscreen platform activates no window by
+    /// itself, and when a modal window (a lookup, a box) closes it does not give the
+    /// activation back: the application's focus widget would stay in the closed window and
+    /// keys would go there.
+    static void ativar(QWidget* w) {
+        QWidget* janela = w->window();
+        if (QApplication::activeWindow() != janela) {
+            QApplication::setActiveWindow(janela);
+            QCoreApplication::processEvents();
+        }
+    }
+
     /// Types into a widget as the clerk does: focus it, keys to the focused widget.
     static void digitar(QWidget* w, const QString& text) {
+        ativar(w);
         w->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
         QWidget* focused =
@@ -286,6 +305,7 @@ protected:
 
     /// A key to whatever has the focus.
     static void tecla(QWidget* window, Qt::Key key) {
+        ativar(window);
         QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : window->focusWidget();
         ASSERT_NE(focused, nullptr);
         QTest::keyClick(focused, key);
@@ -293,6 +313,7 @@ protected:
     }
 
     static QWidget* foco(QWidget* window) {
+        ativar(window);
         QCoreApplication::processEvents();
         return QApplication::focusWidget() ? QApplication::focusWidget() : window->focusWidget();
     }
@@ -401,9 +422,7 @@ TEST_P(RecebimentoEntradaTest, TheSupplierFlagOpensTheSupplierAndUncheckingPutsT
         1000060);
 }
 
-// Hangs since the receiving's save-time checks landed (a window it does not answer); to be
-// finished.
-TEST_P(RecebimentoEntradaTest, DISABLED_ABlockedPropertyOfADifferentSupplierIsRefusedAtItsExit) {
+TEST_P(RecebimentoEntradaTest, ABlockedPropertyOfADifferentSupplierIsRefusedAtItsExit) {
     ordem();
     recebimento(1000060, kOutroFarmer, kOutraFazenda, {}, 1);
     exec(QStringLiteral(
@@ -613,9 +632,7 @@ TEST_P(RecebimentoEntradaTest, ThePlateMaskFollowsTheCompanysCountry) {
     }
 }
 
-// Not yet reliable offscreen (a modal window it drives is not always reached); to be
-// finished with the item dialogs and the lookup's single-hit choice.
-TEST_P(RecebimentoEntradaTest, DISABLED_LookupsWriteTheChoiceAndRunTheExitAndACancelChangesNothing) {
+TEST_P(RecebimentoEntradaTest, LookupsWriteTheChoiceAndRunTheExitAndACancelChangesNothing) {
     ordem();
     exec(QStringLiteral(
              "INSERT INTO zelta_pec.pesagem_gado (id_pesagem_gado, id_ordem_compra_gado, peso_bruto, tara, "
@@ -738,9 +755,7 @@ TEST_P(RecebimentoEntradaTest, TheWeighingCodeBringsTheTruckDataAndTheTravelTime
         1000060);
 }
 
-// Not yet reliable offscreen (a modal window it drives is not always reached); to be
-// finished with the item dialogs and the lookup's single-hit choice.
-TEST_P(RecebimentoEntradaTest, DISABLED_SpeciesOutsideTheOrderNeedThePermission) {
+TEST_P(RecebimentoEntradaTest, SpeciesOutsideTheOrderNeedThePermission) {
     struct Caso {
         int pesoMorto;
         QVariant permissao; // Null: no employee row
@@ -858,9 +873,7 @@ TEST_P(RecebimentoEntradaTest, ARefusedSaveOnEnteringTheItemsKeepsTheReceivingIn
               kFazenda);
 }
 
-// Not yet reliable offscreen (a modal window it drives is not always reached); to be
-// finished with the item dialogs and the lookup's single-hit choice.
-TEST_P(RecebimentoEntradaTest, DISABLED_AddModifyAndDeleteOfItemsGoThroughTheLinesDialog) {
+TEST_P(RecebimentoEntradaTest, AddModifyAndDeleteOfItemsGoThroughTheLinesDialog) {
     parametro(QStringLiteral("pesagem_recebimento = 1"));
     ordem();
     recebimento(1000060, kFarmer, kFazenda);
@@ -886,9 +899,11 @@ TEST_P(RecebimentoEntradaTest, DISABLED_AddModifyAndDeleteOfItemsGoThroughTheLin
         entrada(
             [&](TF_RecebimentoGadoDetalheRecebimento& e) {
                 e.SpeedButton4->click();
-                e.DBGrid3->setFocus();
-                QTest::mouseDClick(e.DBGrid3->viewport(), Qt::LeftButton, {},
-                                   e.DBGrid3->visualRect(e.DS_Item->index(0, 0)).center());
+                // A double click on the row: Qt's test double click is the second click
+                // only, so the first one comes before it.
+                const QRect linha = e.DBGrid3->visualRect(e.DS_Item->index(0, 0));
+                QTest::mouseClick(e.DBGrid3->viewport(), Qt::LeftButton, {}, linha.center());
+                QTest::mouseDClick(e.DBGrid3->viewport(), Qt::LeftButton, {}, linha.center());
                 msg().answers = {Messages::Answer::No};
                 e.SpeedButton21->click();
             },
@@ -967,9 +982,7 @@ TEST_P(RecebimentoEntradaTest, CancelOnTheCloseQuestionKeepsTheWindowAndTheTyped
               QStringLiteral("MIN-77"));
 }
 
-// Not yet reliable offscreen (a modal window it drives is not always reached); to be
-// finished with the item dialogs and the lookup's single-hit choice.
-TEST_P(RecebimentoEntradaTest, DISABLED_TheTicketButtonPrintsTheReceivingsWeighing) {
+TEST_P(RecebimentoEntradaTest, TheTicketButtonPrintsTheReceivingsWeighing) {
     ordem();
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("ticket.prn"));
@@ -984,12 +997,32 @@ TEST_P(RecebimentoEntradaTest, DISABLED_TheTicketButtonPrintsTheReceivingsWeighi
              "peso_liquido, placa_caminhao) VALUES (1000050, %1, 18000, 6000, 12000, 'HQK 4B21')")
              .arg(kOrdem));
     exec(QStringLiteral("UPDATE zelta_pec.recebimento_gado SET id_pesagem_gado = 1000050"));
-    entrada([&](TF_RecebimentoGadoDetalheRecebimento& e) { e.SpeedButton8->click(); }, 1000060);
+    QString destino;
+    entrada(
+        [&](TF_RecebimentoGadoDetalheRecebimento& e) {
+            // The print setup shows where the ticket goes; the clerk prints.
+            zelta::test::whenModalOtherThan(&e, [&](QWidget* modal) {
+                ASSERT_NE(modal, nullptr);
+                if (auto* onde = modal->findChild<QLabel*>(QStringLiteral("destino")))
+                    destino = onde->text();
+                auto* botoes = modal->findChild<QDialogButtonBox*>();
+                ASSERT_NE(botoes, nullptr);
+                botoes->button(QDialogButtonBox::Ok)->click();
+            });
+            e.SpeedButton8->click();
+        },
+        1000060);
+    EXPECT_EQ(destino, QString(QStringLiteral("file:") + arquivo));
     {
         QSettings settings(QStringLiteral("Zelta"), QStringLiteral("recebimento"));
         settings.remove(QStringLiteral("ticket/target"));
     }
-    EXPECT_TRUE(QFile::exists(arquivo));
+    QFile ticket(arquivo);
+    ASSERT_TRUE(ticket.open(QIODevice::ReadOnly));
+    const QByteArray impresso = ticket.readAll();
+    // The receiving's weighing, its plate and its weights.
+    for (const char* texto : {"1000050", "HQK 4B21", "18.000,00", "6.000,00", "12.000,00"})
+        EXPECT_TRUE(impresso.contains(texto)) << texto;
 }
 
 ZELTA_DB_TEST_SUITE(RecebimentoEntradaTest);
