@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "core/Query.h"
 #include "core/ServerRoutines.h"
+#include "framework/AjusteColunas.h"
 #include "framework/Dataset.h"
 #include "framework/DatasetModel.h"
 #include "framework/Decimal.h"
@@ -267,10 +268,9 @@ void TF_RecebimentoGadoDetalheRecebimentoDetalhe::montarTela() {
     cxGrid1->verticalHeader()->hide();
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
     cxGrid1->setColumnHidden(colunasCurral().indexOf(QStringLiteral("SITUACAO")), true);
-    const int larguras[] = {70, 60, 60, 75, 80, 200, 70, 30, 85, 75, 70};
-    for (int c = 0; c < int(std::size(larguras)); ++c)
-        cxGrid1->setColumnWidth(c, larguras[c]);
-    cxGrid1->setMinimumSize(840, 220);
+    // Columns sized to their titles and contents whenever the pens are read.
+    AjusteColunas::instalar(cxGrid1);
+    cxGrid1->setMinimumSize(900, 220);
     h->addWidget(cxGrid1, 1);
 
     auto* botoes = new QVBoxLayout;

@@ -1019,6 +1019,29 @@ TEST_P(CurralLoteTest, DeletingAnItemWithPensIsRefusedByTheDatabaseAndNothingGoe
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM zelta_pec.lote_abate_curral")), 1);
 }
 
+TEST_P(CurralLoteTest, AUserWithoutTheUpdateRightSeesTheItemAndAlwaysCloses) {
+    item(kItem, 1, 20);
+    lote(1000300, kOrdem, 10);
+    curral(1000100, kItem, 5, {25, 0, 0, 0}, 1000300); // over-allocated, but this user cannot correct it
+    exec(QStringLiteral("INSERT INTO zelta.usuario_direito (usuario, no_insert, no_update, no_delete) SELECT "
+                        "zelta_usuario(), 0, 1, 0 FROM dual"));
+    TF_RecebimentoGadoDetalheRecebimentoDetalhe dialogo(contexto);
+    abrir(
+        dialogo,
+        [&] {
+            EXPECT_FALSE(dialogo.SpeedButton4->isEnabled());
+            EXPECT_FALSE(dialogo.SpeedButton7->isEnabled());
+            EXPECT_FALSE(dialogo.B_Grava->isEnabled());
+            EXPECT_FALSE(dialogo.edtNumeroLote->isEnabled());
+            EXPECT_TRUE(dialogo.DS_Curral->readOnly());
+            dialogo.B_Sair->click();
+            EXPECT_FALSE(dialogo.isVisible());
+        },
+        kItem);
+    EXPECT_TRUE(msg().shown.isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(contar(QStringLiteral("SELECT numero_lote FROM zelta_pec.lote_abate")), 10);
+}
+
 TEST_P(CurralLoteTest, TheEntrysFactoryMakesThePensDialog) {
     restaurarDialogosItem();
     ASSERT_TRUE(static_cast<bool>(dialogosItem().curral));
