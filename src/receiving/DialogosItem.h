@@ -23,6 +23,7 @@ class QWidget;
 
 namespace zelta {
 
+class ConexaoBalanca;
 class Dataset;
 class TF_DetailGrid5;
 class TF_RecebimentoGadoDetalheRecebimento;
@@ -46,6 +47,9 @@ struct ContextoItem {
     /// Takes the entry's serial scale port over: when it is connected its settings are
     /// stored, its buffers cleared and it is closed (the lot weighing opens its own).
     std::function<void()> liberarPortaSerialEntrada;
+    /// The entry's scale connection (nullptr with a weight file): for a lot weighing that
+    /// takes the port over with ConexaoBalanca::assumir and gives it back when it closes.
+    std::function<ConexaoBalanca*()> conexaoBalancaEntrada;
     /// The entry itself (for anything else a dialog needs; nullptr in tests that feed the
     /// values above).
     TF_RecebimentoGadoDetalheRecebimento* entrada = nullptr;
