@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include <termios.h>
 #include <unistd.h>
@@ -156,6 +157,12 @@ int setPassword(QSqlDatabase& db, const QString& login, QTextStream& out, QTextS
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Setting a password is a console command: it must work on a server without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]).starts_with("--set-password") &&
+            !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zelta-erp"));
     QApplication::setOrganizationName(QStringLiteral("Zelta"));

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QEvent>
+#include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -63,7 +64,12 @@ void AjusteColunas::ajustar() {
     if (columns == 0)
         return;
     const QFontMetrics body(grid.font());
-    const QFontMetrics title(header->font());
+    // A header paints its title in bold while its column holds the selection (every column
+    // when whole rows are selected): measure the bold title, or it is cut on the selected row.
+    QFont titleFont = header->font();
+    if (header->highlightSections())
+        titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
     // What the cell and the header paint around their text, plus a little air.
     const int margin = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 6;
     const int titleMargin = 2 * grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 6;

@@ -11,6 +11,7 @@
 #include "core/Errors.h"
 #include "core/Query.h"
 #include "core/ServerRoutines.h"
+#include "framework/AjusteColunas.h"
 #include "framework/Dataset.h"
 #include "framework/DatasetModel.h"
 #include "framework/Guard.h"
@@ -652,21 +653,10 @@ void TF_RecebimentoGadoDetalhe::criarTela() {
                                s("Propriedade Rural"), s("Valor Total"), s("Valor Icms")});
     DBGrid2->setModel(DS_NotaFiscal);
     DS_NotaFiscal->attachView(DBGrid2);
-    // Column widths that show every value whole; the observation takes what is left.
-    // A model reset (every open) gives the header default sizes again: reapplied then.
-    const auto widths = [this](QTableView* view, std::initializer_list<int> list) {
-        const QList<int> sizes(list);
-        const auto apply = [view, sizes] {
-            for (int column = 0; column < sizes.size(); ++column)
-                view->setColumnWidth(column, sizes[column]);
-        };
-        view->horizontalHeader()->setStretchLastSection(true);
-        apply();
-        connect(view->model(), &QAbstractItemModel::modelReset, this, apply);
-    };
-    widths(DBGrid1, {90, 80, 150, 150, 200, 130});
-    widths(DBGrid3, {60, 170, 150, 110, 30, 80, 95, 150, 75, 60});
-    widths(DBGrid2, {90, 95, 250, 220, 110});
+    // Columns sized to their titles and values within the grid, again at every open, until
+    // the clerk resizes one by hand.
+    for (QTableView* view : {DBGrid1, DBGrid3, DBGrid2})
+        AjusteColunas::instalar(view);
     connect(DS_Recebimento, &DatasetModel::titleClicked, this,
             [this](int column, const QString&) { guard([&] { CliqueTitulo(DBGrid3, column); }); });
     connect(DS_NotaFiscal, &DatasetModel::titleClicked, this,

@@ -679,6 +679,16 @@ TEST_P(RegrasRecebimentoTest, AReceivingThatPassesEveryCheckIsWrittenWithItsWeig
     // The city of the property; the order records the actual supplier.
     EXPECT_EQ(f("Cidade").asString(), QStringLiteral("Dourados"));
     EXPECT_EQ(fornecedorDaOrdem(), QStringLiteral("30/300"));
+
+    // Saving the receiving again changes it and writes no second weighing.
+    r().edit();
+    f("Observação").setValue(QStringLiteral("Carga conferida"));
+    ASSERT_NO_THROW(grava());
+    EXPECT_EQ(r().state(), Dataset::State::Browse);
+    EXPECT_EQ(count("zelta_pec.recebimento_gado"), 1);
+    EXPECT_EQ(count("zelta_pec.pesagem_gado"), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT observacao FROM zelta_pec.recebimento_gado")).toString(),
+              QStringLiteral("Carga conferida"));
 }
 
 TEST_P(RegrasRecebimentoTest, EdgesThatPass) {
