@@ -50,6 +50,22 @@ QLineEdit* linha(QWidget* parent, const char* name, int largura) {
     return edit;
 }
 
+/// The weight edits of the dialog: whole kilograms without a thousands separator while
+/// shown (the grids group them); typing shows the value as it is.
+class PesoEditBinding : public LineEditBinding {
+public:
+    using LineEditBinding::LineEditBinding;
+
+protected:
+    void show(Field* field) override {
+        if (!field || field->isNull() || edit_->hasFocus()) {
+            LineEditBinding::show(field);
+            return;
+        }
+        edit_->setText(QString::number(qRound64(field->asFloat())));
+    }
+};
+
 QToolButton* botao(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -164,9 +180,9 @@ TF_RecebimentoGadoDetalhePesagem::TF_RecebimentoGadoDetalhePesagem(TF_Recebiment
     t->addWidget(DBEditQtdeBovino, 2, 4);
     clientLayout()->addWidget(grupoTransp);
 
-    new LineEditBinding(DBNumEdit1, q, s("Peso Bruto"));
+    (new PesoEditBinding(DBNumEdit1, q, s("Peso Bruto")))->refresh();
     new DateTimeEditBinding(AdrockDBDateTimeEdit1, q, s("Data Peso Bruto"));
-    new LineEditBinding(DBNumEdit2, q, s("Tara"));
+    (new PesoEditBinding(DBNumEdit2, q, s("Tara")))->refresh();
     new DateTimeEditBinding(AdrockDBDateTimeEdit2, q, s("Data Tara"));
     new LineEditBinding(DBEditLiquido, q, s("Peso Líquido"));
     new LineEditBinding(DBEditBalanceiro, q, s("Balanceiro"));

@@ -286,6 +286,7 @@ TEST_P(PesagemCaminhaoTest, SettledWeightFromTheYardScaleAndATypedTare) {
             EXPECT_TRUE(waitFor([&] { return f.lblIdadePeso->text().startsWith(u"estável há "_s); }));
             f.b_PesoBruto->click();
             EXPECT_EQ(q.fieldByName(u"Peso Bruto"_s).asFloat(), 32000);
+            EXPECT_EQ(f.DBNumEdit1->text(), u"32000"_s); // no thousands separator
             EXPECT_EQ(q.fieldByName(u"Horário Peso Bruto"_s).displayText(), u"00:00"_s);
             EXPECT_EQ(q.fieldByName(u"Balanceiro"_s).asString(), UsuarioAtual());
             // "Configurar" (serial only): the port closed, its settings in the setup dialog,

@@ -493,6 +493,38 @@ TEST_P(PesagemEntradaTest, TareAfterTheItemsTabAndAGeneralWeighing) {
     });
 }
 
+// A save refused after the weighing was written into the save's cache (an inactive
+// carrier), then corrected: one weighing row, with the weight typed.
+TEST_P(PesagemEntradaTest, ARefusedSaveThenCorrectedLeavesOneWeighingRow) {
+    exec(u"INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, ativa) VALUES (1000601, "
+         u"1000601, 'Transportes Fechado', 0)"_s);
+    exec(
+        u"INSERT INTO zelta_ven.transportadora (sequencial_transportadora, id_entidade, razao_social) VALUES "
+        u"(1000012, 1000601, 'Transportes Fechado Ltda')"_s);
+    TParametrizacaoPeriferico semPorta;
+    semPorta.Parametrizado = true;
+    entrada(semPorta, [&](TF_RecebimentoGadoDetalheRecebimento& e) {
+        Dataset& rec = e.recebimento();
+        datas(e, QDateTime(QDate::currentDate(), QTime(7, 0)));
+        digitar(e.DBNumEdit1, u"30000"_s);
+        rec.fieldByName(u"KM Recebimento"_s).setValue(120);
+        rec.fieldByName(u"Transportadora"_s).setValue(1000012);
+        rec.fieldByName(u"Razão Social"_s).setValue(u"Transportes Fechado Ltda"_s); // as its exit fills it
+        msg().shown.clear();
+        e.B_Grava->click();
+        EXPECT_TRUE(e.isVisible());
+        EXPECT_EQ(rec.state(), Dataset::State::Insert);
+        EXPECT_EQ(avisos().size(), 1);
+        rec.fieldByName(u"Transportadora"_s).clear();
+        rec.fieldByName(u"Razão Social"_s).clear();
+        e.B_Grava->click();
+        EXPECT_FALSE(e.isVisible()) << avisos().join(u" | "_s).toStdString();
+    });
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM zelta_pec.pesagem_gado"_s).toInt(), 1);
+    EXPECT_EQ(scalar(u"SELECT peso_bruto FROM zelta_pec.pesagem_gado"_s).toDouble(), 30000);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM zelta_pec.recebimento_gado"_s).toInt(), 1);
+}
+
 } // namespace
 
 ZELTA_DB_TEST_SUITE(PesagemEntradaTest);
