@@ -134,7 +134,7 @@ void TF_RecebimentoGadoDetalheRecebimento::FormCreate() {
     c.liberarPortaSerialEntrada = [this] {
         LiberarPortaSerialBalanca();
     };
-    c.conexaoBalancaEntrada = [this] {
+    c.conexaoBalanca = [this] {
         return conexaoBalanca();
     };
 

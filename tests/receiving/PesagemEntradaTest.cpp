@@ -347,8 +347,8 @@ TEST_P(PesagemEntradaTest, PortSetupIsKeptAndTheLotWeighingTakesThePortOver) {
         EXPECT_EQ(guardada.baudRate(), 4800);
 
         // The lot weighing takes the serial port over through the item dialogs' context.
-        ASSERT_TRUE(e.contextoItem().conexaoBalancaEntrada);
-        EXPECT_EQ(e.contextoItem().conexaoBalancaEntrada(), conexao);
+        ASSERT_TRUE(e.contextoItem().conexaoBalanca);
+        EXPECT_EQ(e.contextoItem().conexaoBalanca(), conexao);
         e.contextoItem().liberarPortaSerialEntrada();
         EXPECT_FALSE(conexao->portaSerial().isOpen());
         EXPECT_FALSE(conexao->lendo());
