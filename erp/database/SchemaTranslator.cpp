@@ -5,7 +5,8 @@
 namespace erp {
 namespace {
 
-// Splits at semicolons that end a line, dropping "--" comment lines.  Lines between
+// Splits at semicolons that end a line (a CREATE TRIGGER at its "END;" line), dropping
+// "--" comment lines.  Lines between
 // "-- @postgres" / "-- @sqlite" and "-- @end" are kept only for that engine.
 QStringList splitStatements(const QString& script, Engine engine) {
     QStringList statements;
@@ -32,7 +33,11 @@ QStringList splitStatements(const QString& script, Engine engine) {
             (only == Only::Sqlite && engine != Engine::Sqlite))
             continue;
         current += raw + QLatin1Char('\n');
-        if (line.endsWith(QLatin1Char(';'))) {
+        // A trigger's body holds statements of its own: it ends at its "END;" line.
+        const bool trigger =
+            current.trimmed().startsWith(QLatin1String("CREATE TRIGGER"), Qt::CaseInsensitive);
+        if (trigger ? line.compare(QLatin1String("END;"), Qt::CaseInsensitive) == 0
+                    : line.endsWith(QLatin1Char(';'))) {
             current = current.trimmed();
             current.chop(1);
             statements << current;
