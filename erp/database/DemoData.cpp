@@ -93,6 +93,8 @@ namespace {
 void seedPlant(QSqlDatabase& db);
 void seedDetailStates(Seeder& s, const QDate& today, qlonglong linha, const std::vector<Farmer>& farmers,
                       const QString& clerk);
+void seedLotWeighing(Seeder& s, const QDate& today, qlonglong linha, const std::vector<Farmer>& farmers,
+                     const QString& clerk);
 } // namespace
 
 // In one transaction: all of the plant or nothing (and far quicker on SQLite).
@@ -696,6 +698,7 @@ void seedPlant(QSqlDatabase& db) {
     }
 
     seedDetailStates(s, today, linha[0], farmers, clerk);
+    seedLotWeighing(s, today, linha[1], farmers, clerk);
 
     // The scale station of this computer for both companies: a TCP indicator on the
     // local simulator (tools/), frames STX ... ETX with the weight at position 2.
@@ -902,6 +905,125 @@ void seedDetailStates(Seeder& s, const QDate& today, qlonglong linha, const std:
                                           {"cancelado", 0},
                                           {"valor_total", boi * 3150.0 + vaca * 2680.0}});
     }
+}
+
+// An order of tomorrow on the line that weighs the animals by lot, with one load received
+// today whose oxen were weighed in three groups: 10 alive into pen 21, already on the
+// slaughter lot (its undo is refused), then 12 alive and 1 dead into pen 22 (the newest
+// can be undone).  The pen allocations come from the database's rule on the weighings.
+void seedLotWeighing(Seeder& s, const QDate& today, qlonglong linha, const std::vector<Farmer>& farmers,
+                     const QString& clerk) {
+    const QDate abate = today.addDays(1);
+    const Farmer& f = farmers[1];
+    const qlonglong ordem = s.next("zelta_pec.sq_ordem_compra_gado");
+    s.insert("zelta_pec.ordem_compra_gado",
+             {{"id_ordem_compra_gado", ordem},
+              {"codigo_empresa", 1},
+              {"id_linha_producao", linha},
+              {"data_compra", day(today.addDays(-4))},
+              {"data_abate", day(abate)},
+              {"situacao", QStringLiteral("FE")},
+              {"id_entidade_proprietario", f.entidade},
+              {"id_propriedade_rural", f.propriedade},
+              {"usuario", QStringLiteral("COMPRADOR")},
+              {"valor_total", 30 * 3150.0},
+              {"sequencial_transportadora", 1},
+              {"pesar_balanca", 1},
+              {"peso_morto", 0},
+              {"rastreado", 0},
+              {"id_destino_abate", 1},
+              {"observacao_recebimento", QString::fromUtf8("Pesar o gado em lotes na balança do curral.")}});
+    s.insert("zelta_pec.item_ordem_compra_gado",
+             {{"id_item_ordem_compra_gado", s.next("zelta_pec.sq_item_ordem_compra_gado")},
+              {"id_ordem_compra_gado", ordem},
+              {"id_especie_gado", 1},
+              {"id_raca", 1},
+              {"quantidade", 30},
+              {"valor_unitario", 3150.0},
+              {"valor_total", 30 * 3150.0}});
+    const qlonglong pesagem = s.next("zelta_pec.sq_pesagem_gado");
+    const double tara = 16700;
+    const double bruto = tara + 23 * 512.0;
+    s.insert("zelta_pec.pesagem_gado", {{"id_pesagem_gado", pesagem},
+                                        {"id_ordem_compra_gado", ordem},
+                                        {"data", day(today)},
+                                        {"peso_bruto", bruto},
+                                        {"data_peso_bruto", at(today, 8, 20)},
+                                        {"tara", tara},
+                                        {"data_tara", at(today, 9, 35)},
+                                        {"peso_liquido", bruto - tara},
+                                        {"balanceiro", clerk},
+                                        {"quantidade_bovino", 23},
+                                        {"placa_caminhao", QStringLiteral("NRT 7C45")},
+                                        {"uf_placa", QStringLiteral("MS")},
+                                        {"km_rodado", 118},
+                                        {"motorista", QStringLiteral("Valdir Rodrigues")},
+                                        {"data_embarque", at(today, 3, 30)},
+                                        {"data_chegada", at(today, 8, 10)},
+                                        {"id_propriedade_rural", f.propriedade}});
+    const qlonglong recebimento = s.next("zelta_pec.sq_recebimento_gado");
+    s.insert("zelta_pec.recebimento_gado", {{"id_recebimento_gado", recebimento},
+                                            {"id_ordem_compra_gado", ordem},
+                                            {"conferente", clerk},
+                                            {"data_emissao", day(abate)},
+                                            {"id_propriedade_rural", f.propriedade},
+                                            {"id_entidade_proprietario", f.entidade},
+                                            {"id_pesagem_gado", pesagem},
+                                            {"tempo_viagem", QStringLiteral("04:40")},
+                                            {"meio_transporte", QStringLiteral("CA")},
+                                            {"pecuarista_principal", 0},
+                                            {"sequencial_transportadora", 1},
+                                            {"data_embarque", at(today, 3, 30)},
+                                            {"data_chegada", at(today, 8, 10)},
+                                            {"motorista", QStringLiteral("Valdir Rodrigues")},
+                                            {"km_recebimento", 118},
+                                            {"km_negociado", 118},
+                                            {"placa_caminhao", QStringLiteral("NRT 7C45")},
+                                            {"uf_placa", QStringLiteral("MS")},
+                                            {"minuta", QStringLiteral("MN-%1").arg(recebimento)}});
+    const qlonglong lote = s.next("zelta_pec.sq_lote_abate");
+    s.insert("zelta_pec.lote_abate", {{"id_lote_abate", lote},
+                                      {"id_ordem_compra_gado", ordem},
+                                      {"data", day(abate)},
+                                      {"situacao_lote", QStringLiteral("C")},
+                                      {"id_destino_abate", 1}});
+    const qlonglong item = s.next("zelta_pec.sq_item_recebimento_gado");
+    s.insert("zelta_pec.item_recebimento_gado", {{"id_item_recebimento_gado", item},
+                                                 {"id_recebimento_gado", recebimento},
+                                                 {"id_especie_gado", 1},
+                                                 {"id_raca", 1},
+                                                 {"quantidade", 23}});
+    // Pen 21 is on the slaughter schedule: its allocation names the lot.
+    s.insert("zelta_pec.lote_abate_curral",
+             {{"id_lote_abate_curral", s.next("zelta_pec.sq_lote_abate_curral")},
+              {"id_item_recebimento_gado", item},
+              {"id_lote_abate", lote},
+              {"numero_curral", 21},
+              {"quantidade", 0},
+              {"quantidade_morto", 0},
+              {"quantidade_rejeitado", 0},
+              {"quantidade_emergencia", 0},
+              {"situacao", QStringLiteral("C")},
+              {"rastreado", 0}});
+    const struct {
+        int curral;
+        int cabecas;
+        double peso;
+        const char* tipo;
+        int manual;
+    } grupos[] = {{21, 10, 5120.5, "V", 0}, {22, 12, 6188.0, "V", 0}, {22, 1, 478.0, "M", 1}};
+    for (const auto& g : grupos)
+        s.insert("zelta_pec.lote_abate_pesagem",
+                 {{"id_lote_abate_pesagem", s.next("zelta_pec.sq_lote_abate_pesagem")},
+                  {"id_item_recebimento_gado", item},
+                  {"numero_curral", g.curral},
+                  {"quantidade", g.cabecas},
+                  {"peso", g.peso},
+                  {"tara", 0},
+                  {"manual", g.manual},
+                  {"tipo_pesagem", QString::fromLatin1(g.tipo)},
+                  {"data_criacao", day(today)},
+                  {"usuario_criacao", clerk}});
 }
 
 } // namespace

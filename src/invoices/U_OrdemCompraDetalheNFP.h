@@ -174,8 +174,11 @@ protected:
     void FormShow() override;
     void FormClose(bool& canClose) override;
     void FormKeyPress(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Alt+G typed in the items tab: the accelerator of "&Gerar Itens " (elsewhere "&Grava"'s).
+    bool teclaGerarItens(QObject* watched, QEvent* event) const;
     void criaDatasets();
     void ligaControles();
     /// Saves a header in edit or insert state and puts it back into edit (items and

@@ -308,6 +308,13 @@ void TF_OrdemCompraDetalheNFP::AtualizaTotaisNota() {
         }
     }
     Dataset& q = *Q_NotaFiscal;
+    // The header as it is stored (the item buttons saved it before the item form opened):
+    // what a refused save gives back.
+    const bool guardado = !q.updatesPending() && !q.modified();
+    const char* const campos[] = {"Valor Total", "BASE_CALCULO_ICMS", "Valor Icms", "Alíquota ICMS"};
+    QVariantList antes;
+    for (const char* campo : campos)
+        antes << q.fieldByName(QString::fromUtf8(campo)).value();
     if (!q.editing())
         q.edit();
     try {
@@ -315,16 +322,26 @@ void TF_OrdemCompraDetalheNFP::AtualizaTotaisNota() {
         q.fieldByName(QStringLiteral("BASE_CALCULO_ICMS")).setValue(nfp::deCentavos(base));
         q.fieldByName(QStringLiteral("Valor Icms")).setValue(nfp::deCentavos(icms));
         q.fieldByName(QStringLiteral("Alíquota ICMS")).setValue(aliquota);
-        // Written inside the item's transaction: if the header or the item fails, neither is kept.
-        q.post();
-        q.applyUpdates();
+        // The header's save (its checks included) joins the item's open save: both are written
+        // and marked written at its commit, or neither.
+        Grava();
     } catch (...) {
-        q.cancelUpdates();
-        if (!q.isEmpty())
-            q.edit();
+        // The header shows again what is stored; the item's save rolls back and stays in edit.
+        try {
+            if (guardado) {
+                q.cancelUpdates();
+            } else {
+                if (!q.editing())
+                    q.edit();
+                for (int i = 0; i < 4; ++i)
+                    q.fieldByName(QString::fromUtf8(campos[i])).setValue(antes.at(i));
+            }
+            if (!q.isEmpty() && !q.editing())
+                q.edit();
+        } catch (...) {
+        }
         throw;
     }
-    q.commitUpdates();
     q.edit();
 }
 

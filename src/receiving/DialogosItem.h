@@ -23,6 +23,7 @@ class QWidget;
 
 namespace zelta {
 
+class ConexaoBalanca;
 class Dataset;
 class TF_DetailGrid5;
 class TF_RecebimentoGadoDetalheRecebimento;
@@ -46,6 +47,11 @@ struct ContextoItem {
     /// Takes the entry's serial scale port over: when it is connected its settings are
     /// stored, its buffers cleared and it is closed (the lot weighing opens its own).
     std::function<void()> liberarPortaSerialEntrada;
+    /// The entry's scale connection (nullptr or empty while it has none).  The lot weighing
+    /// takes its serial port over with ConexaoBalanca::assumir and gives it back when it
+    /// closes (the entry then reads again, its weight 0 until a new stable reading); without
+    /// it the lot weighing calls liberarPortaSerialEntrada.
+    std::function<ConexaoBalanca*()> conexaoBalanca;
     /// The entry itself (for anything else a dialog needs; nullptr in tests that feed the
     /// values above).
     TF_RecebimentoGadoDetalheRecebimento* entrada = nullptr;

@@ -279,3 +279,45 @@ TEST_P(LoteAbatePesagemRuleTest, TwoConnectionsWeighingIntoOneItemAndPenMakeOneR
 }
 
 ZELTA_DB_TEST_SUITE(LoteAbatePesagemRuleTest);
+
+// The demo plant: on the line that weighs by lot, tomorrow's order has a received load
+// whose item was weighed in groups; its allocations come from the rule, one pen on the
+// slaughter lot.
+class DemoLoteAbatePesagemTest : public DbTest {};
+
+TEST_P(DemoLoteAbatePesagemTest, TheLotWeighingLineHasAWeighedLoadWithAPenOnTheLot) {
+    erp::seedDemoData(db());
+    const QString item =
+        QStringLiteral(
+            "(SELECT ir.id_item_recebimento_gado FROM zelta_pec.item_recebimento_gado ir "
+            "JOIN zelta_pec.recebimento_gado r ON r.id_recebimento_gado = ir.id_recebimento_gado "
+            "JOIN zelta_pec.ordem_compra_gado oc ON oc.id_ordem_compra_gado = r.id_ordem_compra_gado "
+            "JOIN zelta_pcp.linha_producao lp ON lp.id_linha_producao = oc.id_linha_producao "
+            "WHERE lp.pesagem_item_recebimento = 1 AND oc.data_abate = %1 "
+            "AND EXISTS (SELECT 1 FROM zelta_pec.lote_abate_pesagem p WHERE p.id_item_recebimento_gado = "
+            "ir.id_item_recebimento_gado))")
+            .arg(postgres() ? QStringLiteral("CURRENT_DATE + 1")
+                            : QStringLiteral("date('now', 'localtime', '+1 day')"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM zelta_pec.lote_abate_pesagem WHERE "
+                                    "id_item_recebimento_gado = %1")
+                         .arg(item))
+                  .toInt(),
+              3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT quantidade FROM zelta_pec.item_recebimento_gado WHERE "
+                                    "id_item_recebimento_gado = %1")
+                         .arg(item))
+                  .toInt(),
+              23);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT quantidade FROM zelta_pec.lote_abate_curral WHERE "
+                                    "id_item_recebimento_gado = %1 AND id_lote_abate IS NOT NULL")
+                         .arg(item))
+                  .toInt(),
+              10);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT quantidade_morto FROM zelta_pec.lote_abate_curral WHERE "
+                                    "id_item_recebimento_gado = %1 AND numero_curral = 22")
+                         .arg(item))
+                  .toInt(),
+              1);
+}
+
+ZELTA_DB_TEST_SUITE(DemoLoteAbatePesagemTest);
