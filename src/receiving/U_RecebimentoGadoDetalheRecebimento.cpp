@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -366,6 +367,8 @@ void TF_RecebimentoGadoDetalheRecebimento::montarTela() {
         h->addWidget(label(Panel2, QStringLiteral("Placa")));
         h->addWidget(DBEditPlacaPesagem);
     }
+    // Never narrower than its captions need ("Código Pesagem Gado" was cut short).
+    Panel2->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     linha->addWidget(Panel2);
     Panel4 = new QWidget(this);
     Panel4->setObjectName(QStringLiteral("Panel4"));
@@ -576,7 +579,8 @@ void TF_RecebimentoGadoDetalheRecebimento::montarTela() {
             g->addWidget(b_motorista, r, 2);
             g->addWidget(edtNomeMotorista, r, 3, 1, 3);
             ++r;
-            g->addWidget(label(Panel7, QStringLiteral("Carimbo")), r, 0);
+            lblCarimbo_ = label(Panel7, QStringLiteral("Carimbo"));
+            g->addWidget(lblCarimbo_, r, 0);
             g->addWidget(pnlCarimbo, r, 1, 1, 4);
             g->setColumnStretch(5, 1);
         }
@@ -632,7 +636,7 @@ void TF_RecebimentoGadoDetalheRecebimento::montarTela() {
     PageControl1->addTab(tbItens, QStringLiteral("Itens"));
 
     FirstTabField = AdrockDBDateTimeEdit1;
-    resize(820, 640);
+    resize(880, 660);
 }
 
 void TF_RecebimentoGadoDetalheRecebimento::ligarEventos() {
@@ -1179,6 +1183,8 @@ void TF_RecebimentoGadoDetalheRecebimento::DBNumEdit2Exit() {
 
 void TF_RecebimentoGadoDetalheRecebimento::CarregarVeiculo() {
     pnlCarimbo->setVisible(false);
+    // The caption goes with the stamp panel.
+    const auto legenda = qScopeGuard([this] { lblCarimbo_->setVisible(!pnlCarimbo->isHidden()); });
     const QVariant placa = valor(QStringLiteral("Placa"));
     const QVariant uf = valor(QStringLiteral("UF Placa"));
     if (vazio(placa) && vazio(uf))
