@@ -62,7 +62,8 @@ QVariant inteiro(const QVariant& value) {
     return d ? QVariant(d->units()) : QVariant();
 }
 
-/// The grid's columns, in order; SITUACAO is hidden.
+/// The grid's columns, in order.  The row's state SITUACAO (the hidden "..." column of the
+/// layout) is not offered: this dialog never changes it, it only copies it into the lot.
 const QStringList& colunasCurral() {
     static const QStringList colunas = {s("Número Curral"),
                                         QStringLiteral("Quantidade"),
@@ -71,7 +72,6 @@ const QStringList& colunasCurral() {
                                         QStringLiteral("QUANTIDADE_EMERGENCIA"),
                                         s("Observação"),
                                         QStringLiteral("RASTREADO"),
-                                        QStringLiteral("SITUACAO"),
                                         QStringLiteral("DATA"),
                                         QStringLiteral("SEQUENCIA"),
                                         QStringLiteral("NUMERO_LOTE")};
@@ -266,8 +266,6 @@ void TF_RecebimentoGadoDetalheRecebimentoDetalhe::montarTela() {
     cxGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
     cxGrid1->verticalHeader()->hide();
-    cxGrid1->horizontalHeader()->setStretchLastSection(true);
-    cxGrid1->setColumnHidden(colunasCurral().indexOf(QStringLiteral("SITUACAO")), true);
     // Columns sized to their titles and contents whenever the pens are read.
     AjusteColunas::instalar(cxGrid1);
     cxGrid1->setMinimumSize(900, 220);
@@ -363,7 +361,6 @@ void TF_RecebimentoGadoDetalheRecebimentoDetalhe::abrirCurral() {
     for (const char* campo : {"DATA", "SEQUENCIA", "NUMERO_LOTE", "CARCACA_PESAGEM"})
         if (Field* f = Q_Curral->findField(QString::fromLatin1(campo)))
             f->setReadOnly(true);
-    cxGrid1->setColumnHidden(DS_Curral->columnOf(QStringLiteral("SITUACAO")), true);
 }
 
 // --- showing -----------------------------------------------------------------------------------
