@@ -633,6 +633,39 @@ TEST_P(CurralLoteTest, APenRowsStateGoesToItsOwnLotOnly) {
         QStringLiteral("A"));
 }
 
+TEST_P(CurralLoteTest, TheTraceableBoxTogglesWithSpaceOrAClickAndIsWritten) {
+    item(kItem, 1, 20);
+    curral(1000100, kItem, 5, {10, 0, 0, 0});
+    curral(1000101, kItem, 6, {5, 0, 0, 0});
+    TF_RecebimentoGadoDetalheRecebimentoDetalhe dialogo(contexto);
+    abrir(
+        dialogo,
+        [&] {
+            const int coluna = dialogo.DS_Curral->columnOf(QStringLiteral("RASTREADO"));
+            dialogo.cxGrid1->setFocus(Qt::TabFocusReason);
+            dialogo.cxGrid1->setCurrentIndex(dialogo.DS_Curral->index(0, coluna));
+            tecla(&dialogo, Qt::Key_Space);
+            EXPECT_EQ(dialogo.Q_Curral->fieldByName(QStringLiteral("RASTREADO")).asInteger(), 1);
+            EXPECT_EQ(dialogo.Q_Curral->state(), Dataset::State::Edit);
+            // No text editor opened on the cell: the keys still go to the grid.
+            EXPECT_EQ(foco(&dialogo), dialogo.cxGrid1);
+            tecla(&dialogo, Qt::Key_Down); // the first pen is written
+            EXPECT_EQ(contar(QStringLiteral("SELECT rastreado FROM zelta_pec.lote_abate_curral WHERE "
+                                            "id_lote_abate_curral = 1000100")),
+                      1);
+            // A click on the second pen's box ticks it.
+            const QRect caixa = dialogo.cxGrid1->visualRect(dialogo.DS_Curral->index(1, coluna));
+            QTest::mouseClick(dialogo.cxGrid1->viewport(), Qt::LeftButton, {}, caixa.center());
+            EXPECT_EQ(dialogo.Q_Curral->fieldByName(QStringLiteral("RASTREADO")).asInteger(), 1);
+            msg().answers = {Messages::Answer::Yes};
+            dialogo.B_Sair->click();
+            EXPECT_FALSE(dialogo.isVisible());
+        },
+        kItem);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM zelta_pec.lote_abate_curral WHERE rastreado = 1")),
+              2);
+}
+
 TEST_P(CurralLoteTest, ThePenCaptionIsTheCompanysNameForAPen) {
     item(kItem, 1, 20);
     const std::pair<const char*, const char*> casos[] = {
