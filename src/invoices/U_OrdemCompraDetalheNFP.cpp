@@ -506,6 +506,9 @@ void TF_OrdemCompraDetalheNFP::criaDatasets() {
                       {"VALOR_ICMS", "Valor ICMS", nfp::escalaValor, 15}};
         for (const auto& c : exatas) {
             if (Field* f = q.findField(QString::fromUtf8(c.field))) {
+                // The check below refuses what does not fit, naming the field as the clerk
+                // knows it (the column's own refusal would name the column).
+                f->setScale(-1);
                 const QString label = QString::fromUtf8(c.label);
                 const int scale = c.scale;
                 const int digits = c.digits;
@@ -517,11 +520,14 @@ void TF_OrdemCompraDetalheNFP::criaDatasets() {
         // The grid's unit price follows what is typed (to the cent, half away from zero).
         const auto unitario = [](Field& f) {
             Dataset& d = f.dataset();
+            const Decimal total =
+                nfp::exato(d.fieldByName(QStringLiteral("Valor Total")).value(), nfp::escalaValor)
+                    .value_or(Decimal());
+            const Decimal cabecas =
+                nfp::exato(d.fieldByName(QStringLiteral("Quantidade")).value(), nfp::escalaQuantidade, 10)
+                    .value_or(Decimal());
             d.fieldByName(QStringLiteral("Unitário"))
-                .setValue(nfp::deCentavos(nfp::divideMeioAfastado(
-                    nfp::escalado(d.fieldByName(QStringLiteral("Valor Total")).value(), nfp::escalaValor)
-                        .value_or(0),
-                    nfp::escalado(d.fieldByName(QStringLiteral("Quantidade")).value(), 0, 10).value_or(0))));
+                .setAsDecimal(cabecas.isZero() ? Decimal() : total.divided(cabecas, 2, Decimal::HalfUp));
         };
         for (const char* name : {"Valor Total", "Quantidade"})
             if (Field* f = q.findField(QString::fromUtf8(name)))

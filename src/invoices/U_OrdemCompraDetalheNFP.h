@@ -14,6 +14,7 @@
 //   U_OrdemCompraDetalheNFPRegras.cpp  the rules: defaults, field checks, the save check,
 //                                      taxation, ICMS, the totals check
 
+#include "framework/Decimal.h"
 #include "framework/DetailGrid5.h"
 #include "framework/UpdateSql.h"
 
@@ -130,7 +131,7 @@ public:
 
     // --- operations ----------------------------------------------------------------------
     /// ICMS of a total at a rate (percent): truncated toward zero to the cent; Null counts 0.
-    QVariant Valor_ICMS(const QVariant& valor_total, const QVariant& aliquota) const;
+    Decimal Valor_ICMS(const QVariant& valor_total, const QVariant& aliquota) const;
     /// True when the invoice's property, company and nature make it taxed.
     bool VerificaTributacao();
     /// Refuses (message, header into edit, Abort) an invoice whose items do not add up to

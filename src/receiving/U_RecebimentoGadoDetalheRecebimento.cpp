@@ -83,12 +83,6 @@ QString horasMinutos(double horas) {
            QString::number(m).rightJustified(2, QLatin1Char('0'));
 }
 
-/// Difference of two weights, exact to the fourth decimal (the weights' largest scale).
-double diferencaPeso(double a, double b) {
-    const qlonglong x = qRound64(a * 10000.0) - qRound64(b * 10000.0);
-    return static_cast<double>(x) / 10000.0;
-}
-
 const QColor corCarimbo(0, 185, 0);
 
 } // namespace
@@ -139,6 +133,9 @@ void TF_RecebimentoGadoDetalheRecebimento::FormCreate() {
     };
     c.liberarPortaSerialEntrada = [this] {
         LiberarPortaSerialBalanca();
+    };
+    c.conexaoBalanca = [this] {
+        return conexaoBalanca();
     };
 
     // The pens-and-lots dialog lives with the entry.
@@ -449,9 +446,15 @@ void TF_RecebimentoGadoDetalheRecebimento::montarTela() {
             lblPesoBruto = new QLabel(QStringLiteral("0"), pnlVisorPesagem);
             lblPesoBruto->setObjectName(QStringLiteral("lblPesoBruto"));
             lblPesoBruto->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            lblPesoBruto->setStyleSheet(QStringLiteral("color: yellow; font-size: 28pt; font-weight: bold;"));
+            lblPesoBruto->setMinimumWidth(220);
+            lblIdadePeso = new QLabel(pnlVisorPesagem);
+            lblIdadePeso->setObjectName(QStringLiteral("lblIdadePeso"));
+            lblIdadePeso->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            lblIdadePeso->setStyleSheet(QStringLiteral("color: white; font-size: 10pt;"));
             v->addWidget(titulo);
             v->addWidget(lblPesoBruto);
+            v->addWidget(lblIdadePeso);
+            v->addStretch();
         }
 
         g->addWidget(b_PesoBruto, 0, 0);
@@ -1218,9 +1221,7 @@ void TF_RecebimentoGadoDetalheRecebimento::CalcularPesoLiquido() {
     Dataset& pes = *detalhe_->Q_Pesagem;
     if (!pes.editing())
         return;
-    pes.fieldByName(s("Peso Líquido"))
-        .setValue(diferencaPeso(pes.fieldByName(QStringLiteral("Peso Bruto")).asFloat(),
-                                pes.fieldByName(QStringLiteral("Tara")).asFloat()));
+    pesagem_caminhao::calcularLiquido(pes);
 }
 
 void TF_RecebimentoGadoDetalheRecebimento::HabilitarEdicao(bool editavel) {

@@ -48,7 +48,8 @@ protected:
     }
 
     qint64 centavos(const QString& coluna, double id) {
-        return nfp::escalado(notaGravada(coluna, id), 4).value_or(-1);
+        const std::optional<Decimal> valor = Decimal::fromVariant(notaGravada(coluna, id), 4);
+        return valor ? valor->units() : -1;
     }
 };
 
@@ -165,6 +166,42 @@ TEST_P(NotaFiscalProdutorItemTest, UntaxedInvoiceAndSpeciesChecks) {
     });
     EXPECT_EQ(centavos(QStringLiteral("valor_total"), 500), 800000);
     EXPECT_EQ(centavos(QStringLiteral("valor_icms"), 500), 0);
+}
+
+TEST_P(NotaFiscalProdutorItemTest, ValuesThatDoNotFitTheirColumnsAreRefused) {
+    notaExistente(500, 0);
+    auto nota = existente(500);
+    alteraNaTela(*nota, [&](TF_OrdemCompraDetalheNFP& f) {
+        noItem(f, f.SpeedButtonIncluiItem, [&](TF_OrdemCompraDetalheNFPItem& item) {
+            Dataset& q = *f.Q_ItemNotaFiscal;
+            const struct {
+                QLineEdit* edit;
+                QString typed, field, label;
+            } casos[] = {
+                {item.DBEditQuantidade, QStringLiteral("1,5"), QStringLiteral("Quantidade"),
+                 QStringLiteral("Quantidade")},
+                {item.DBEditValorTotal, QStringLiteral("10,999"), QStringLiteral("Valor Total"),
+                 QStringLiteral("Valor Total")},
+                {item.DBEditValorTotal, QStringLiteral("12345678901234,00"), QStringLiteral("Valor Total"),
+                 QStringLiteral("Valor Total")},
+                {item.DBEditAliquotaICMS, QStringLiteral("1,23456"), QStringLiteral("ALIQUOTA_ICMS"),
+                 QStringLiteral("ICMS")},
+                {item.DBEditBaseICMS, QStringLiteral("0,001"), QStringLiteral("BASE_CALCULO_ICMS"),
+                 QStringLiteral("Base Cálculo ICMS")},
+            };
+            for (const auto& c : casos) {
+                msgs().shown.clear();
+                const QVariant antes = q.fieldByName(c.field).value();
+                digita(c.edit, c.typed);
+                ASSERT_EQ(msgs().shown.size(), 1) << c.typed.toStdString();
+                EXPECT_TRUE(msgs().shown[0].text.contains(QLatin1Char('"') + c.label + QLatin1Char('"')))
+                    << msgs().shown[0].text.toStdString();
+                EXPECT_EQ(q.fieldByName(c.field).value(), antes) << c.typed.toStdString();
+            }
+            msgs().answers = {Messages::Answer::No};
+        });
+    });
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM zelta_pec.item_nota_fiscal_produtor")).toInt(), 0);
 }
 
 TEST_P(NotaFiscalProdutorItemTest, ItemAndHeaderAreStoredTogetherOrNotAtAll) {
