@@ -196,6 +196,9 @@ TF_RecebimentoGadoDetalhePesagem::TF_RecebimentoGadoDetalhePesagem(TF_Recebiment
     new LineEditBinding(DBEditQtdeBovino, q, s("Quantidade Bovino"));
 
     FirstTabField = DBEditPlaca;
+    // Opened at a size that shows every field (a window manager would otherwise be free to
+    // map it at the toolbar's size).
+    resize(sizeHint().expandedTo(QSize(900, 560)));
     setOnExit(DBNumEdit1, [this] { DBNumEdit1Exit(); });
     setOnExit(DBNumEdit2, [this] { DBNumEdit2Exit(); });
     connectGuarded(b_PesoBruto, &QToolButton::clicked, this, [this] { b_PesoBrutoClick(); });

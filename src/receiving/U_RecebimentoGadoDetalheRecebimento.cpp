@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -576,7 +577,8 @@ void TF_RecebimentoGadoDetalheRecebimento::montarTela() {
             g->addWidget(b_motorista, r, 2);
             g->addWidget(edtNomeMotorista, r, 3, 1, 3);
             ++r;
-            g->addWidget(label(Panel7, QStringLiteral("Carimbo")), r, 0);
+            lblCarimbo_ = label(Panel7, QStringLiteral("Carimbo"));
+            g->addWidget(lblCarimbo_, r, 0);
             g->addWidget(pnlCarimbo, r, 1, 1, 4);
             g->setColumnStretch(5, 1);
         }
@@ -1179,6 +1181,8 @@ void TF_RecebimentoGadoDetalheRecebimento::DBNumEdit2Exit() {
 
 void TF_RecebimentoGadoDetalheRecebimento::CarregarVeiculo() {
     pnlCarimbo->setVisible(false);
+    // The caption goes with the stamp panel.
+    const auto legenda = qScopeGuard([this] { lblCarimbo_->setVisible(!pnlCarimbo->isHidden()); });
     const QVariant placa = valor(QStringLiteral("Placa"));
     const QVariant uf = valor(QStringLiteral("UF Placa"));
     if (vazio(placa) && vazio(uf))

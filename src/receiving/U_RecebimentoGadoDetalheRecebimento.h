@@ -274,6 +274,7 @@ private:
     void ativarAba(QWidget* aba);
     bool abaPesagemVisivel() const;
     bool arrumandoAbas_ = false;
+    QLabel* lblCarimbo_ = nullptr; ///< "Carimbo", shown with pnlCarimbo
 
     TF_RecebimentoGadoDetalhe* detalhe_;
     OrigemRecebimento origem_;
