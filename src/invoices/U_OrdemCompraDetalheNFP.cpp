@@ -854,6 +854,18 @@ bool TF_OrdemCompraDetalheNFP::teclaGerarItens(QObject* watched, QEvent* event) 
            TabSheetItens->isAncestorOf(widget);
 }
 
+QAction* TF_OrdemCompraDetalheNFP::teclaDaGrade(QObject* watched, QEvent* event) const {
+    if ((event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) ||
+        (watched != DBGridItens && watched != DBGridAtestados))
+        return nullptr;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence typed(key->keyCombination());
+    for (QAction* action : static_cast<QWidget*>(watched)->actions())
+        if (action->isEnabled() && action->shortcut() == typed)
+            return action;
+    return nullptr;
+}
+
 bool TF_OrdemCompraDetalheNFP::eventFilter(QObject* watched, QEvent* event) {
     // "&Gerar Itens " and "&Grava" share Alt+G: in the items tab the key generates the items,
     // elsewhere it saves.
@@ -861,6 +873,14 @@ bool TF_OrdemCompraDetalheNFP::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
         if (event->type() == QEvent::KeyPress && watched == focusWidget())
             guard([this] { B_GerarItensClick(); });
+        return event->type() == QEvent::KeyPress;
+    }
+    // A grid's own popup keys come before the form's (Ins adds an item or a certificate there,
+    // not a new invoice).
+    if (QAction* action = teclaDaGrade(watched, event)) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            action->trigger();
         return event->type() == QEvent::KeyPress;
     }
     return TCF_OrdemCompraNFP::eventFilter(watched, event);

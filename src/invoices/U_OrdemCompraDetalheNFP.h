@@ -180,6 +180,8 @@ protected:
 private:
     /// Alt+G typed in the items tab: the accelerator of "&Gerar Itens " (elsewhere "&Grava"'s).
     bool teclaGerarItens(QObject* watched, QEvent* event) const;
+    /// The action of the items' or certificates' grid popup that a key typed there triggers.
+    QAction* teclaDaGrade(QObject* watched, QEvent* event) const;
     void criaDatasets();
     void ligaControles();
     /// Saves a header in edit or insert state and puts it back into edit (items and

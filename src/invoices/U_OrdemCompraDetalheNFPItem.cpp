@@ -38,7 +38,7 @@ QLabel* rotulo(QWidget* parent, const QString& text, QWidget* buddy) {
 
 TCF_OrdemCompraNFPItem::TCF_OrdemCompraNFPItem(QWidget* parent) : TF_DetailGrid5(parent) {
     setWindowTitle(QStringLiteral("Itens das Notas Fiscais dos Produtores"));
-    resize(600, 280);
+    resize(620, 190);
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("Panel1"));
     auto* g = new QGridLayout(area);

@@ -367,6 +367,8 @@ void TF_RecebimentoGadoDetalheRecebimento::montarTela() {
         h->addWidget(label(Panel2, QStringLiteral("Placa")));
         h->addWidget(DBEditPlacaPesagem);
     }
+    // Never narrower than its captions need ("Código Pesagem Gado" was cut short).
+    Panel2->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     linha->addWidget(Panel2);
     Panel4 = new QWidget(this);
     Panel4->setObjectName(QStringLiteral("Panel4"));
@@ -634,7 +636,7 @@ void TF_RecebimentoGadoDetalheRecebimento::montarTela() {
     PageControl1->addTab(tbItens, QStringLiteral("Itens"));
 
     FirstTabField = AdrockDBDateTimeEdit1;
-    resize(820, 640);
+    resize(880, 660);
 }
 
 void TF_RecebimentoGadoDetalheRecebimento::ligarEventos() {

@@ -19,6 +19,13 @@ protected:
     // Runs the action on the item form the invoice's button opened, then leaves it.
     static void noItem(TF_OrdemCompraDetalheNFP& nota, QToolButton* botao,
                        const std::function<void(TF_OrdemCompraDetalheNFPItem&)>& acao) {
+        noItem(
+            nota, [botao] { botao->click(); }, acao);
+    }
+
+    // The same, the item form opened by a key or a click of the test's own.
+    static void noItem(TF_OrdemCompraDetalheNFP& nota, const std::function<void()>& abre,
+                       const std::function<void(TF_OrdemCompraDetalheNFPItem&)>& acao) {
         bool aberto = false;
         whenModalOtherThan(&nota, [acao, &aberto](QWidget* modal) {
             auto* item = qobject_cast<TF_OrdemCompraDetalheNFPItem*>(modal);
@@ -29,7 +36,7 @@ protected:
             if (item->isVisible())
                 item->done(0);
         });
-        botao->click();
+        abre();
         ASSERT_TRUE(aberto) << "the item form did not open";
         ativa(&nota);
     }
@@ -202,6 +209,73 @@ TEST_P(NotaFiscalProdutorItemTest, ValuesThatDoNotFitTheirColumnsAreRefused) {
         });
     });
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM zelta_pec.item_nota_fiscal_produtor")).toInt(), 0);
+}
+
+TEST_P(NotaFiscalProdutorItemTest, ItemsGridKeysAndTheSpeciesLookup) {
+    exec(QStringLiteral("INSERT INTO zelta_pec.especie_gado (id_especie_gado, descricao, sexo, ativo) VALUES "
+                        "(2, 'Vaca velha', 'F', 0)"));
+    notaExistente(500, 100.00);
+    item(900, 500, 100.00, 3);
+    // A key typed on the items grid, where the clerk is.
+    const auto tecla = [](TF_OrdemCompraDetalheNFP& f, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        return [&f, key, mods] {
+            ativa(&f);
+            f.DBGridItens->setFocus(Qt::MouseFocusReason);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), f.DBGridItens);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods);
+        };
+    };
+    auto nota = existente(500);
+    alteraNaTela(*nota, [&](TF_OrdemCompraDetalheNFP& f) {
+        // Enter changes the current item.
+        noItem(f, tecla(f, Qt::Key_Return), [&](TF_OrdemCompraDetalheNFPItem& item) {
+            EXPECT_EQ(f.Q_ItemNotaFiscal->state(), Dataset::State::Edit);
+            EXPECT_EQ(item.DBEditValorTotal->text(), QStringLiteral("100,00"));
+            EXPECT_EQ(item.LabelUnitario->text(), QStringLiteral("33,33"));
+            item.B_Sair->click();
+        });
+        // Ins adds one; F3 on the species lists the active species only.
+        noItem(f, tecla(f, Qt::Key_Insert), [&](TF_OrdemCompraDetalheNFPItem& item) {
+            EXPECT_EQ(f.Q_ItemNotaFiscal->state(), Dataset::State::Insert);
+            int linhas = -1;
+            whenModalOtherThan(&item, [&](QWidget* w) {
+                auto* pesquisa = qobject_cast<TF_PesquisaGlobal5*>(w);
+                ASSERT_NE(pesquisa, nullptr);
+                linhas = pesquisa->Query->recordCount();
+                pesquisa->B_OK->click();
+            });
+            item.DBEditCodigo->setFocus(Qt::MouseFocusReason);
+            QCoreApplication::processEvents();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+            EXPECT_EQ(linhas, 1);
+            EXPECT_EQ(item.DBTextEspecie->text(), QStringLiteral("Boi"));
+            digita(item.DBEditQuantidade, QStringLiteral("2"));
+            digita(item.DBEditValorTotal, QStringLiteral("50"));
+            msgs().shown.clear();
+            item.B_Grava->click();
+            EXPECT_FALSE(item.isVisible()) << textos().join(QLatin1Char('|')).toStdString();
+        });
+        EXPECT_EQ(f.DS_ItemNotaFiscal->rowCount(), 2);
+        EXPECT_EQ(centavos(QStringLiteral("valor_total"), 500), 1500000);
+
+        // Ctrl+Del deletes the current item (the last by id) after the question; the totals stay.
+        msgs().answers = {Messages::Answer::Yes};
+        f.Q_ItemNotaFiscal->last();
+        tecla(f, Qt::Key_Delete, Qt::ControlModifier)();
+        EXPECT_EQ(f.DS_ItemNotaFiscal->rowCount(), 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM zelta_pec.item_nota_fiscal_produtor")).toInt(),
+                  1);
+        EXPECT_EQ(centavos(QStringLiteral("valor_total"), 500), 1500000);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM zelta_pec.item_nota_fiscal_produtor WHERE "
+                                        "id_item_nota_fiscal_produtor = 900"))
+                      .toInt(),
+                  0);
+        digita(f.DBEditValorTotal, QStringLiteral("50"));
+        f.B_Grava->click();
+        EXPECT_FALSE(f.isVisible()) << textos().join(QLatin1Char('|')).toStdString();
+    });
+    EXPECT_EQ(centavos(QStringLiteral("valor_total"), 500), 500000);
 }
 
 TEST_P(NotaFiscalProdutorItemTest, ItemAndHeaderAreStoredTogetherOrNotAtAll) {
