@@ -207,6 +207,20 @@ Decimal Field::asDecimal() const {
     return *d;
 }
 
+Decimal Field::typedNumber(const QString& typed, int scale, const QString& fieldName) {
+    std::optional<Decimal> d = Decimal::parse(typed);
+    if (!d)
+        d = Decimal::fromText(typed);
+    if (!d)
+        invalid(typed, "um número", fieldName);
+    if (scale >= 0 && !d->fitsScale(scale))
+        throw Error(QStringLiteral("'%1' tem mais casas decimais que as %2 do campo \"%3\"")
+                        .arg(typed.trimmed())
+                        .arg(scale)
+                        .arg(fieldName));
+    return *d;
+}
+
 QVariant Field::convert(const QVariant& value, FieldKind kind, const QString& fieldName, int scale) {
     if (value.isNull() || !value.isValid())
         return QVariant();
@@ -253,18 +267,7 @@ QVariant Field::convert(const QVariant& value, FieldKind kind, const QString& fi
         if (text) {
             // Typed text is read exactly; a value with more decimals than the column keeps
             // is refused rather than silently rounded.
-            const QString typed = value.toString();
-            std::optional<Decimal> d = Decimal::parse(typed);
-            if (!d)
-                d = Decimal::fromText(typed);
-            if (!d)
-                invalid(typed, "um número", fieldName);
-            if (scale >= 0 && !d->fitsScale(scale))
-                throw Error(QStringLiteral("'%1' tem mais casas decimais que as %2 do campo \"%3\"")
-                                .arg(typed.trimmed())
-                                .arg(scale)
-                                .arg(fieldName));
-            return d->toDouble();
+            return typedNumber(value.toString(), scale, fieldName).toDouble();
         }
         if (value.metaType().id() == QMetaType::Bool)
             return value.toDouble();

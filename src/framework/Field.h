@@ -114,6 +114,10 @@ public:
     /// Called with the new value before it is stored; may throw to refuse it (like OnValidate).
     std::function<void(Field&, const QVariant& newValue)> onValidate;
 
+    /// A number typed by a user, read exactly ("1.234,56", "-0,5"); throws Error naming the
+    /// field when the text is no number or has more decimals than `scale` (when >= 0).
+    static Decimal typedNumber(const QString& typed, int scale, const QString& fieldName);
+
     /// Converts a value to the kind (the conversion setValue applies); throws Error.
     static QVariant convert(const QVariant& value, FieldKind kind, const QString& fieldName, int scale = -1);
 

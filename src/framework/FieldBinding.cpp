@@ -1,8 +1,9 @@
 #include "FieldBinding.h"
 
 #include "FieldFormat.h"
-#include "framework/Messages.h"
+#include "NumericEdit.h"
 #include "core/Errors.h"
+#include "framework/Messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -238,6 +239,56 @@ QVariant MaskEditBinding::read() const {
     if (!editMaskSavesLiterals(mask))
         return typed;
     return shown.replace(blank, QLatin1Char(' ')).trimmed();
+}
+
+// --- numeric edit ------------------------------------------------------------------
+
+NumericEditBinding::NumericEditBinding(QLineEdit* edit, Dataset& dataset, const QString& fieldName)
+    : LineEditBinding(edit, dataset, fieldName) {
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (auto* numeric = qobject_cast<NumericEdit*>(edit))
+        numeric->setDecimals(decimals());
+    // Extra decimals may be typed: the write refuses them with a message naming the field.
+    edit->setValidator(new NumberValidator(-1, true, edit));
+    refresh();
+}
+
+int NumericEditBinding::decimals() const {
+    Field* f = field();
+    if (!f)
+        return -1;
+    if (f->kind() == FieldKind::Integer)
+        return 0;
+    if (f->scale() >= 0)
+        return f->scale();
+    return formatDecimals(f->displayFormat());
+}
+
+void NumericEditBinding::show(Field* field) {
+    if (auto* numeric = qobject_cast<NumericEdit*>(edit_))
+        numeric->setDecimals(decimals());
+    if (!field || field->isNull()) {
+        edit_->clear();
+        return;
+    }
+    const int places = decimals();
+    Decimal value = field->asDecimal();
+    if (places >= 0)
+        value = value.rounded(places);
+    if (edit_->hasFocus())
+        edit_->setText(value.toText(places, DecimalSeparator, QChar()));
+    else if (!field->displayFormat().isEmpty())
+        edit_->setText(field->displayText());
+    else
+        edit_->setText(value.toText(places, DecimalSeparator, ThousandSeparator));
+}
+
+QVariant NumericEditBinding::read() const {
+    const QString text = edit_->text().trimmed();
+    Field* f = field();
+    if (text.isEmpty() || !f)
+        return QVariant();
+    return Field::typedNumber(text, decimals(), f->name()).toVariant();
 }
 
 // --- date-time edit ----------------------------------------------------------------

@@ -113,6 +113,27 @@ protected:
     QVariant read() const override;
 };
 
+/// A line edit on a number field ("1.234,56"): right-aligned, takes digits, '.' grouping and one
+/// ',' only.  Shows the field as its display format says (else with thousand separators and the
+/// field's decimals) and, while focused, the plain number ("1234,50").  Typed text is read
+/// exactly (framework Decimal); a value with more decimals than the column keeps (the field's
+/// scale, else its display format's decimals) is refused with a message naming the field.
+/// On a NumericEdit the edit's decimals follow the field.
+///
+///   new NumericEditBinding(ui.DBEditPeso, q, "Peso Bruto");
+class NumericEditBinding : public LineEditBinding {
+    Q_OBJECT
+public:
+    NumericEditBinding(QLineEdit* edit, Dataset& dataset, const QString& fieldName);
+    /// Decimals of the field: its scale, else its display format's; 0 for an integer field;
+    /// -1 when neither says.
+    int decimals() const;
+
+protected:
+    void show(Field* field) override;
+    QVariant read() const override;
+};
+
 /// A date or date-time edit.  A Null date is shown as the edit's minimum date with a blank
 /// special value text and written back as Null.
 class DateTimeEditBinding : public FieldBinding {
