@@ -1,5 +1,6 @@
 #include "Dataset.h"
 
+#include "ConcurrentUpdate.h"
 #include "DatasetSql.h"
 #include "Transaction.h"
 #include "core/DataModule.h"
@@ -933,6 +934,11 @@ void Dataset::applyChange(RowStatus status, const QVariantList& newValues, const
     const ParsedSql parsed = parseSqlParams(text);
     Query query(database());
     query.sql(parsed.text);
+    QVariantList bound;
+    // The value each placeholder's field had when the row was read (a modify only).
+    std::vector<std::optional<QVariant>> read(size_t(parsed.params.size()));
+    const bool readFromDatabase =
+        std::any_of(oldValues.cbegin(), oldValues.cend(), [](const QVariant& v) { return !v.isNull(); });
     for (int i = 0; i < parsed.params.size(); ++i) {
         const QString& name = parsed.params.at(i);
         int index = -1;
@@ -946,7 +952,15 @@ void Dataset::applyChange(RowStatus status, const QVariantList& newValues, const
         if (index < 0)
             throw Error(QStringLiteral("%1: o parâmetro '%2' da instrução de gravação não é um campo")
                             .arg(displayName(), name));
-        query.bind(QStringLiteral("zp") + QString::number(i), (old ? oldValues : newValues).at(index));
+        bound << (old ? oldValues : newValues).at(index);
+        query.bind(QStringLiteral("zp") + QString::number(i), bound.last());
+        if (!old && kind == UpdateSql::Kind::Modify && readFromDatabase)
+            read[size_t(i)] = oldValues.at(index);
+    }
+    if (kind == UpdateSql::Kind::Modify && readFromDatabase) {
+        // Another workstation may have changed the row since it was read.
+        if (const std::optional<PlainUpdate> update = parsePlainUpdate(sqlWithoutComments(parsed.text)))
+            verificaRegistroInalterado(database(), *update, bound, read);
     }
     query.exec();
     // A plain INSERT, UPDATE or DELETE must write exactly the row of the change; anything else

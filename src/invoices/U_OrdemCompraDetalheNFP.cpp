@@ -506,6 +506,9 @@ void TF_OrdemCompraDetalheNFP::criaDatasets() {
                       {"VALOR_ICMS", "Valor ICMS", nfp::escalaValor, 15}};
         for (const auto& c : exatas) {
             if (Field* f = q.findField(QString::fromUtf8(c.field))) {
+                // The check below refuses what does not fit, naming the field as the clerk
+                // knows it (the column's own refusal would name the column).
+                f->setScale(-1);
                 const QString label = QString::fromUtf8(c.label);
                 const int scale = c.scale;
                 const int digits = c.digits;
@@ -517,11 +520,14 @@ void TF_OrdemCompraDetalheNFP::criaDatasets() {
         // The grid's unit price follows what is typed (to the cent, half away from zero).
         const auto unitario = [](Field& f) {
             Dataset& d = f.dataset();
+            const Decimal total =
+                nfp::exato(d.fieldByName(QStringLiteral("Valor Total")).value(), nfp::escalaValor)
+                    .value_or(Decimal());
+            const Decimal cabecas =
+                nfp::exato(d.fieldByName(QStringLiteral("Quantidade")).value(), nfp::escalaQuantidade, 10)
+                    .value_or(Decimal());
             d.fieldByName(QStringLiteral("Unitário"))
-                .setValue(nfp::deCentavos(nfp::divideMeioAfastado(
-                    nfp::escalado(d.fieldByName(QStringLiteral("Valor Total")).value(), nfp::escalaValor)
-                        .value_or(0),
-                    nfp::escalado(d.fieldByName(QStringLiteral("Quantidade")).value(), 0, 10).value_or(0))));
+                .setAsDecimal(cabecas.isZero() ? Decimal() : total.divided(cabecas, 2, Decimal::HalfUp));
         };
         for (const char* name : {"Valor Total", "Quantidade"})
             if (Field* f = q.findField(QString::fromUtf8(name)))
@@ -678,7 +684,9 @@ void TF_OrdemCompraDetalheNFP::ligaControles() {
     connectGuarded(Exclui1, &QAction::triggered, this,
                    [this] { SpeedButtonItemClick(SpeedButtonExcluiItem); });
     connectGuarded(B_GerarItens, &QToolButton::clicked, this, [this] { B_GerarItensClick(); });
-    B_GerarItens->setShortcut(QKeySequence(Qt::ALT | Qt::Key_G));
+    // Its accelerator is Alt+G typed in the items tab (see eventFilter): a shortcut of the
+    // button's own would make "&Grava"'s Alt+G ambiguous, and neither would work.
+    B_GerarItens->setShortcut(QKeySequence());
 
     connectGuarded(B_AdicionaAtestado, &QToolButton::clicked, this, [this] { B_AdicionaAtestadoClick(); });
     connectGuarded(B_ModificaAtestado, &QToolButton::clicked, this, [this] { B_ModificaAtestadoClick(); });
@@ -835,6 +843,49 @@ void TF_OrdemCompraDetalheNFP::FormClose(bool& canClose) {
     }
 }
 
+bool TF_OrdemCompraDetalheNFP::teclaGerarItens(QObject* watched, QEvent* event) const {
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_G || key->modifiers() != Qt::AltModifier || !watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    return widget->window() == this && PageControl1->currentWidget() == TabSheetItens &&
+           TabSheetItens->isAncestorOf(widget);
+}
+
+QAction* TF_OrdemCompraDetalheNFP::teclaDaGrade(QObject* watched, QEvent* event) const {
+    if ((event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) ||
+        (watched != DBGridItens && watched != DBGridAtestados))
+        return nullptr;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence typed(key->keyCombination());
+    for (QAction* action : static_cast<QWidget*>(watched)->actions())
+        if (action->isEnabled() && action->shortcut() == typed)
+            return action;
+    return nullptr;
+}
+
+bool TF_OrdemCompraDetalheNFP::eventFilter(QObject* watched, QEvent* event) {
+    // "&Gerar Itens " and "&Grava" share Alt+G: in the items tab the key generates the items,
+    // elsewhere it saves.
+    if (teclaGerarItens(watched, event)) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress && watched == focusWidget())
+            guard([this] { B_GerarItensClick(); });
+        return event->type() == QEvent::KeyPress;
+    }
+    // A grid's own popup keys come before the form's (Ins adds an item or a certificate there,
+    // not a new invoice).
+    if (QAction* action = teclaDaGrade(watched, event)) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            action->trigger();
+        return event->type() == QEvent::KeyPress;
+    }
+    return TCF_OrdemCompraNFP::eventFilter(watched, event);
+}
+
 void TF_OrdemCompraDetalheNFP::FormKeyPress(QKeyEvent* event) {
     if (event->key() == Qt::Key_F3) {
         QWidget* focus = focusWidget();
@@ -883,18 +934,17 @@ void TF_OrdemCompraDetalheNFP::SpeedButtonPecuaristaClick() {
 }
 
 void TF_OrdemCompraDetalheNFP::SpeedButtonPropriedadeClick() {
-    // The producer's properties; without a producer the list is empty.
+    // The producer's properties, the producer bound as a parameter; without a producer
+    // (Null) the list is empty.
     const QVariant entidade = Q_NotaFiscal->fieldByName(QStringLiteral("ID_ENTIDADE")).value();
-    const QString condicao =
-        entidade.isNull() ? QStringLiteral("1 = 0")
-                          : QStringLiteral("id_entidade = ") + QString::number(qRound64(entidade.toDouble()));
     const QVariant id = PesquisaGlobal5().Open(
         QStringLiteral(
             "SELECT id_propriedade_rural \"Propriedade Rural\", inscricao_produtor \"Inscrição Produtor\", "
             "cep \"Cep\", cnpj_propriedade \"CNPJ\", endereco||' '||numero \"Endereço\", "
-            "telefone \"Telefone\" FROM zelta_pec.propriedade_rural WHERE ") +
-            condicao,
-        1, 2, 3, pgStyle::pgWordSearch, QString());
+            "telefone \"Telefone\" FROM zelta_pec.propriedade_rural WHERE id_entidade = :id_entidade"),
+        1, 2, 3, pgStyle::pgWordSearch, QString(),
+        {{QStringLiteral("id_entidade"),
+          entidade.isNull() ? QVariant(QMetaType::fromType<double>()) : QVariant(entidade.toDouble())}});
     if (id.isNull())
         return;
     Q_NotaFiscal->edit();

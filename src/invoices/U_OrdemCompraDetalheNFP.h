@@ -14,6 +14,7 @@
 //   U_OrdemCompraDetalheNFPRegras.cpp  the rules: defaults, field checks, the save check,
 //                                      taxation, ICMS, the totals check
 
+#include "framework/Decimal.h"
 #include "framework/DetailGrid5.h"
 #include "framework/UpdateSql.h"
 
@@ -130,7 +131,7 @@ public:
 
     // --- operations ----------------------------------------------------------------------
     /// ICMS of a total at a rate (percent): truncated toward zero to the cent; Null counts 0.
-    QVariant Valor_ICMS(const QVariant& valor_total, const QVariant& aliquota) const;
+    Decimal Valor_ICMS(const QVariant& valor_total, const QVariant& aliquota) const;
     /// True when the invoice's property, company and nature make it taxed.
     bool VerificaTributacao();
     /// Refuses (message, header into edit, Abort) an invoice whose items do not add up to
@@ -174,8 +175,13 @@ protected:
     void FormShow() override;
     void FormClose(bool& canClose) override;
     void FormKeyPress(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Alt+G typed in the items tab: the accelerator of "&Gerar Itens " (elsewhere "&Grava"'s).
+    bool teclaGerarItens(QObject* watched, QEvent* event) const;
+    /// The action of the items' or certificates' grid popup that a key typed there triggers.
+    QAction* teclaDaGrade(QObject* watched, QEvent* event) const;
     void criaDatasets();
     void ligaControles();
     /// Saves a header in edit or insert state and puts it back into edit (items and

@@ -38,7 +38,7 @@ QLabel* rotulo(QWidget* parent, const QString& text, QWidget* buddy) {
 
 TCF_OrdemCompraNFPItem::TCF_OrdemCompraNFPItem(QWidget* parent) : TF_DetailGrid5(parent) {
     setWindowTitle(QStringLiteral("Itens das Notas Fiscais dos Produtores"));
-    resize(600, 280);
+    resize(620, 190);
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("Panel1"));
     auto* g = new QGridLayout(area);
@@ -127,8 +127,11 @@ TF_OrdemCompraDetalheNFPItem::TF_OrdemCompraDetalheNFPItem(TF_OrdemCompraDetalhe
 }
 
 QString TF_OrdemCompraDetalheNFPItem::unitario(const QVariant& valorTotal, const QVariant& quantidade) {
-    return nfp::formatoValor(nfp::divideMeioPar(nfp::escalado(valorTotal, nfp::escalaValor).value_or(0),
-                                                nfp::escalado(quantidade, 0, 10).value_or(0)));
+    const Decimal total = nfp::exato(valorTotal, nfp::escalaValor).value_or(Decimal());
+    const Decimal cabecas = nfp::exato(quantidade, nfp::escalaQuantidade, 10).value_or(Decimal());
+    const Decimal preco =
+        cabecas.isZero() ? Decimal::fromUnits(0, 2) : total.divided(cabecas, 2, Decimal::HalfEven);
+    return preco.toText(2);
 }
 
 void TF_OrdemCompraDetalheNFPItem::icmsHabilitado(bool on) {
@@ -229,8 +232,8 @@ void TF_OrdemCompraDetalheNFPItem::DBEditValorTotalEnter() {
 void TF_OrdemCompraDetalheNFPItem::recalculaIcms() {
     Dataset& q = *nota_.Q_ItemNotaFiscal;
     q.fieldByName(QStringLiteral("VALOR_ICMS"))
-        .setValue(nota_.Valor_ICMS(q.fieldByName(QStringLiteral("BASE_CALCULO_ICMS")).value(),
-                                   q.fieldByName(QStringLiteral("ALIQUOTA_ICMS")).value()));
+        .setAsDecimal(nota_.Valor_ICMS(q.fieldByName(QStringLiteral("BASE_CALCULO_ICMS")).value(),
+                                       q.fieldByName(QStringLiteral("ALIQUOTA_ICMS")).value()));
 }
 
 void TF_OrdemCompraDetalheNFPItem::DBEditValorTotalExit() {
@@ -249,11 +252,11 @@ void TF_OrdemCompraDetalheNFPItem::DBEditValorTotalExit() {
         icmsHabilitado(false);
     }
     v_ValorTotalNew = q.fieldByName(QStringLiteral("Valor Total")).value();
-    const auto centavos = [](const QVariant& v) {
-        return nfp::escalado(v, nfp::escalaValor).value_or(0);
+    const auto valor = [](const QVariant& v) {
+        return nfp::exato(v, nfp::escalaValor).value_or(Decimal());
     };
     const bool mudou = v_ValorTotalNew.isNull() != v_ValorTotalOld.isNull() ||
-                       centavos(v_ValorTotalNew) != centavos(v_ValorTotalOld);
+                       valor(v_ValorTotalNew) != valor(v_ValorTotalOld);
     if (q.editing() && DBEditBaseICMS->isEnabled() && mudou) {
         q.fieldByName(QStringLiteral("BASE_CALCULO_ICMS")).setValue(v_ValorTotalNew);
         recalculaIcms();
@@ -269,8 +272,8 @@ void TF_OrdemCompraDetalheNFPItem::DBEditBaseICMSExit() {
     if (!q.active())
         return;
     v_BaseICMSNew = q.fieldByName(QStringLiteral("BASE_CALCULO_ICMS")).value();
-    if (q.editing() && nfp::escalado(v_BaseICMSNew, nfp::escalaValor).value_or(0) !=
-                           nfp::escalado(v_BaseICMSOld, nfp::escalaValor).value_or(0))
+    if (q.editing() && nfp::exato(v_BaseICMSNew, nfp::escalaValor).value_or(Decimal()) !=
+                           nfp::exato(v_BaseICMSOld, nfp::escalaValor).value_or(Decimal()))
         recalculaIcms();
 }
 
@@ -284,47 +287,63 @@ void TF_OrdemCompraDetalheNFPItem::DBEditAliquotaICMSExit() {
 
 void TF_OrdemCompraDetalheNFP::AtualizaTotaisNota() {
     Dataset& itens = *Q_ItemNotaFiscal;
-    qint64 total = 0, base = 0, icms = 0;
+    Decimal total, base, icms, aliquota;
     double ultimoId = -1;
-    QVariant aliquota = 0.0;
     const int cTotal = itens.fieldIndex(QStringLiteral("Valor Total"));
     const int cBase = itens.fieldIndex(QStringLiteral("BASE_CALCULO_ICMS"));
     const int cIcms = itens.fieldIndex(QStringLiteral("VALOR_ICMS"));
     const int cAliquota = itens.fieldIndex(QStringLiteral("ALIQUOTA_ICMS"));
     const int cId = itens.fieldIndex(QStringLiteral("ID_ITEM_NOTA_FISCAL_PRODUTOR"));
     for (int row = 0; row < itens.recordCount(); ++row) {
-        total += nfp::escaladoOuRecusa(itens.value(row, cTotal), nfp::escalaValor, 15,
-                                       QStringLiteral("Valor Total"));
-        base += nfp::escaladoOuRecusa(itens.value(row, cBase), nfp::escalaValor, 15,
-                                      QStringLiteral("Base Cálculo"));
-        icms += nfp::escaladoOuRecusa(itens.value(row, cIcms), nfp::escalaValor, 15,
-                                      QStringLiteral("Valor ICMS"));
+        total +=
+            nfp::exatoOuRecusa(itens.value(row, cTotal), nfp::escalaValor, 15, QStringLiteral("Valor Total"));
+        base +=
+            nfp::exatoOuRecusa(itens.value(row, cBase), nfp::escalaValor, 15, QStringLiteral("Base Cálculo"));
+        icms +=
+            nfp::exatoOuRecusa(itens.value(row, cIcms), nfp::escalaValor, 15, QStringLiteral("Valor ICMS"));
         // The rate of the last item by id.
         const double id = itens.value(row, cId).toDouble();
         if (id > ultimoId) {
             ultimoId = id;
-            aliquota = nfp::deDecimosMilesimos(nfp::escaladoOuRecusa(
-                itens.value(row, cAliquota), nfp::escalaAliquota, 7, QStringLiteral("ICMS")));
+            aliquota = nfp::exatoOuRecusa(itens.value(row, cAliquota), nfp::escalaAliquota, 7,
+                                          QStringLiteral("ICMS"));
         }
     }
     Dataset& q = *Q_NotaFiscal;
+    // The header as it is stored (the item buttons saved it before the item form opened):
+    // what a refused save gives back.
+    const bool guardado = !q.updatesPending() && !q.modified();
+    const char* const campos[] = {"Valor Total", "BASE_CALCULO_ICMS", "Valor Icms", "Alíquota ICMS"};
+    QVariantList antes;
+    for (const char* campo : campos)
+        antes << q.fieldByName(QString::fromUtf8(campo)).value();
     if (!q.editing())
         q.edit();
     try {
-        q.fieldByName(QStringLiteral("Valor Total")).setValue(nfp::deCentavos(total));
-        q.fieldByName(QStringLiteral("BASE_CALCULO_ICMS")).setValue(nfp::deCentavos(base));
-        q.fieldByName(QStringLiteral("Valor Icms")).setValue(nfp::deCentavos(icms));
-        q.fieldByName(QStringLiteral("Alíquota ICMS")).setValue(aliquota);
-        // Written inside the item's transaction: if the header or the item fails, neither is kept.
-        q.post();
-        q.applyUpdates();
+        q.fieldByName(QStringLiteral("Valor Total")).setAsDecimal(total);
+        q.fieldByName(QStringLiteral("BASE_CALCULO_ICMS")).setAsDecimal(base);
+        q.fieldByName(QStringLiteral("Valor Icms")).setAsDecimal(icms);
+        q.fieldByName(QStringLiteral("Alíquota ICMS")).setAsDecimal(aliquota);
+        // The header's save (its checks included) joins the item's open save: both are written
+        // and marked written at its commit, or neither.
+        Grava();
     } catch (...) {
-        q.cancelUpdates();
-        if (!q.isEmpty())
-            q.edit();
+        // The header shows again what is stored; the item's save rolls back and stays in edit.
+        try {
+            if (guardado) {
+                q.cancelUpdates();
+            } else {
+                if (!q.editing())
+                    q.edit();
+                for (int i = 0; i < 4; ++i)
+                    q.fieldByName(QString::fromUtf8(campos[i])).setValue(antes.at(i));
+            }
+            if (!q.isEmpty() && !q.editing())
+                q.edit();
+        } catch (...) {
+        }
         throw;
     }
-    q.commitUpdates();
     q.edit();
 }
 

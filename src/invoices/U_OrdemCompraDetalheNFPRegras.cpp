@@ -49,8 +49,8 @@ QString lpad(const QString& texto, int n) {
 // The whole number of a series or invoice number as the access key carries it (at most 9
 // digits); -1, which no key matches, for anything else.
 int numeroDaChave(const QVariant& valor) {
-    const std::optional<qint64> n = nfp::escalado(valor, 0, 9);
-    return n && *n >= 0 ? int(*n) : -1;
+    const std::optional<Decimal> n = nfp::exato(valor, 0, 9);
+    return n && !n->isNegative() ? int(n->units()) : -1;
 }
 
 void focaDepois(QWidget* edit) {
@@ -145,6 +145,9 @@ void TF_OrdemCompraDetalheNFP::Q_NotaFiscalAfterOpen() {
         .setEditMask(QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_"));
     for (const Coluna& c : colunasExatas) {
         if (Field* f = q.findField(campoNota(c.field))) {
+            // The check below refuses what does not fit, naming the field as the clerk knows it
+            // (the column's own refusal would name the column).
+            f->setScale(-1);
             const QString label = campoNota(c.label);
             const int scale = c.scale;
             const int digits = c.digits;
@@ -328,12 +331,13 @@ bool TF_OrdemCompraDetalheNFP::VerificaTributacao() {
     return !tipo.isNull() && qRound64(tipo.toDouble()) == 1;
 }
 
-QVariant TF_OrdemCompraDetalheNFP::Valor_ICMS(const QVariant& valor_total, const QVariant& aliquota) const {
-    const qint64 total =
-        nfp::escaladoOuRecusa(valor_total, nfp::escalaValor, 15, QStringLiteral("Valor Total"));
-    const qint64 taxa =
-        nfp::escaladoOuRecusa(aliquota, nfp::escalaAliquota, 7, QStringLiteral("Alíquota ICMS"));
-    return nfp::deCentavos(nfp::valorIcmsCentavos(total, taxa));
+Decimal TF_OrdemCompraDetalheNFP::Valor_ICMS(const QVariant& valor_total, const QVariant& aliquota) const {
+    // Computed here, exactly, so that both engines agree (SQLite has no decimals).
+    const Decimal total =
+        nfp::exatoOuRecusa(valor_total, nfp::escalaValor, 15, QStringLiteral("Valor Total"));
+    const Decimal taxa =
+        nfp::exatoOuRecusa(aliquota, nfp::escalaAliquota, 7, QStringLiteral("Alíquota ICMS"));
+    return nfp::valorIcms(total, taxa);
 }
 
 // --- the save check ----------------------------------------------------------------------------------------
@@ -495,7 +499,8 @@ void TF_OrdemCompraDetalheNFP::validaValoresNota(double id_nota_fiscal_produtor)
                             "WHERE id_nota_fiscal_produtor = :id"))
         .bind(QStringLiteral("id"), id_nota_fiscal_produtor)
         .exec();
-    const qint64 totalNota = nota.next() ? nfp::escalado(nota.value(0), nfp::escalaValor).value_or(0) : 0;
+    const Decimal totalNota =
+        nota.next() ? nfp::exato(nota.value(0), nfp::escalaValor).value_or(Decimal()) : Decimal();
 
     Query itens;
     itens
@@ -505,10 +510,10 @@ void TF_OrdemCompraDetalheNFP::validaValoresNota(double id_nota_fiscal_produtor)
         .bind(QStringLiteral("id"), id_nota_fiscal_produtor)
         .exec();
     int quantos = 0;
-    qint64 totalItens = 0;
+    Decimal totalItens;
     while (itens.next()) {
         ++quantos;
-        totalItens += nfp::escalado(itens.value(0), nfp::escalaValor).value_or(0);
+        totalItens += nfp::exato(itens.value(0), nfp::escalaValor).value_or(Decimal());
     }
     if (quantos == 0 || totalItens == totalNota)
         return;

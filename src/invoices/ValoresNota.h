@@ -1,9 +1,10 @@
 #pragma once
-// The arithmetic of the producer invoice's amounts, rates and quantities, in one place:
-// every value is held as a whole number of its column's smallest unit (cents for money,
-// ten-thousandths for rates, heads for quantities), so sums, products and comparisons are
-// exact and both engines store the same value.  A value with more decimals (or more digits)
-// than its column holds is refused with a message naming the field.
+// The producer invoice's amounts, rates and quantities as the framework's exact Decimal: what
+// the invoice's columns hold (2 decimals for money, 4 for rates, whole heads), the refusal of
+// a value with more decimals or digits than its column (a message naming the field), the
+// ICMS truncated to the cent, and the totals check's "0.00" text.
+
+#include "framework/Decimal.h"
 
 #include <QString>
 #include <QVariant>
@@ -17,34 +18,20 @@ inline constexpr int escalaValor = 2;    ///< NUMERIC(15,2)
 inline constexpr int escalaAliquota = 4; ///< NUMERIC(7,4)
 inline constexpr int escalaQuantidade = 0;
 
-/// The value in units of 10^-escala; std::nullopt when it is not a number, has more
-/// decimals than escala or more than digitos digits in all.  Null is 0.
-std::optional<qint64> escalado(const QVariant& valor, int escala, int digitos = 15);
+/// The exact value with `escala` decimals; Null (or blank text) is 0.  No value when it is not
+/// a number, has more decimals than escala or more than `digitos` digits in all.
+std::optional<Decimal> exato(const QVariant& valor, int escala, int digitos = 15);
 
-/// The same, refusing a bad value: shows "O campo <label> ..." and throws Abort.
-qint64 escaladoOuRecusa(const QVariant& valor, int escala, int digitos, const QString& campo);
+/// The same, refusing a bad value: shows "O campo "<campo>" ..." and throws Abort.
+Decimal exatoOuRecusa(const QVariant& valor, int escala, int digitos, const QString& campo);
 
-/// Throws (after the message) when the value does not fit its column; Null passes.
+/// Refuses (message naming the field, Abort) a value that does not fit its column; Null passes.
 void validaCasas(const QVariant& valor, int escala, int digitos, const QString& campo);
 
-/// Cents as the value written to the column.
-QVariant deCentavos(qint64 centavos);
-/// Ten-thousandths as the rate written to the column.
-QVariant deDecimosMilesimos(qint64 aliquota);
+/// ICMS of a total at a rate (percent): total × rate / 100 truncated toward zero to the cent.
+Decimal valorIcms(const Decimal& total, const Decimal& aliquota);
 
-/// ICMS of a total at a rate: total × rate / 100 truncated toward zero to the cent.
-qint64 valorIcmsCentavos(qint64 totalCentavos, qint64 aliquotaDecimosMilesimos);
-
-/// Cents as FormatFloat("0.00") shows them: decimal comma, no grouping ("1234,50").
-QString formato000(qint64 centavos);
-
-/// Cents ÷ a whole quantity, to the cent: a half cent goes to the even cent (the item form's
-/// unit price); 0 for a quantity of 0.
-qint64 divideMeioPar(qint64 centavos, qint64 quantidade);
-/// The same with a half cent away from zero (the item grid's unit price).
-qint64 divideMeioAfastado(qint64 centavos, qint64 quantidade);
-
-/// Cents as "###,###,##0.00" shows them ("1.234,56").
-QString formatoValor(qint64 centavos);
+/// A value as FormatFloat("0.00") shows it: decimal comma, no grouping ("1234,50").
+QString formato000(const Decimal& valor);
 
 } // namespace zelta::nfp

@@ -2,9 +2,11 @@
 
 #include "core/Errors.h"
 #include "core/Query.h"
+#include "core/ServerRoutines.h"
 #include "framework/Dataset.h"
 #include "framework/Field.h"
 #include "framework/Messages.h"
+#include "framework/PesquisaGlobal5.h"
 
 #include <QFile>
 #include <QLocale>
@@ -121,6 +123,38 @@ QString sqlPesagensGerais(const OpcoesPesagemCaminhao& opcoes, bool sqlite) {
 
 QVariantMap parametrosPesagensGerais(const QDate& dataLista) {
     return {{s("DATA_INICIAL"), dataLista.addDays(-3)}};
+}
+
+QVariant pesquisarPesagensGerais(const OpcoesPesagemCaminhao& opcoes, const QDate& dataLista, bool sqlite) {
+    return PesquisaGlobal5().Open(sqlPesagensGerais(opcoes, sqlite), 1, 1, 3, pgStyle::pgWordSearch,
+                                  QString(), parametrosPesagensGerais(dataLista));
+}
+
+bool tomarPeso(Dataset& pesagem, PesoCaminhao peso, const OpcoesPesagemCaminhao& opcoes,
+               const FontePeso& fonte, const std::function<void()>& focarData) {
+    if (!pesagem.active())
+        return false;
+    if (pesagem.fieldByName(campoData(peso)).isNull()) {
+        messages().show(Messages::Kind::Information, mensagemData(peso, opcoes), QString(),
+                        Messages::Buttons::Ok, Messages::Answer::Ok);
+        if (focarData)
+            focarData();
+        return false;
+    }
+    double valor = 0;
+    QDateTime horario;
+    if (!fonte.arquivo.isNull() && !fonte.arquivo.toString().isEmpty()) {
+        const std::optional<double> lido = lerArquivoPeso(fonte.arquivo.toString());
+        if (!lido)
+            return false;
+        valor = *lido;
+        horario = DataHoraServidor();
+    } else {
+        valor = fonte.numero;
+        horario = fonte.modeloBalanca == QLatin1String("TOLEDO") ? fonte.data : DataHoraServidor();
+    }
+    gravarPeso(pesagem, peso, valor, horario, UsuarioAtual());
+    return true;
 }
 
 std::optional<PesagemGeral> lerPesagemGeral(const QVariant& idPesagem) {

@@ -21,6 +21,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 namespace zelta {
@@ -88,6 +89,30 @@ void gravarPeso(Dataset& pesagem, PesoCaminhao peso, double valor, const QDateTi
 /// as :DATA_INICIAL, see parametrosPesagensGerais).
 QString sqlPesagensGerais(const OpcoesPesagemCaminhao& opcoes, bool sqlite);
 QVariantMap parametrosPesagensGerais(const QDate& dataLista);
+
+/// Shows the general weighings in the lookup dialog (result "Número", preselected column 1,
+/// "Contendo", word search), the day bound as a value.  The chosen number, Null when the
+/// lookup was cancelled.
+QVariant pesquisarPesagensGerais(const OpcoesPesagemCaminhao& opcoes, const QDate& dataLista, bool sqlite);
+
+/// Where a weight button takes its weight from, as the screen knows it when pressed.
+struct FontePeso {
+    /// arquivo_balancao: the weight file (Null: the yard scale).
+    QVariant arquivo;
+    /// The scale connection's last stable weight.
+    double numero = 0;
+    /// The screen's Data (its show time; the dialog keeps the day only).
+    QDateTime data;
+    /// The company's scale model (Q_Parametro's balanca).
+    QString modeloBalanca;
+};
+
+/// A weight button (gross or tare): an empty date shows the screen's message, calls
+/// `focarData` and changes nothing; a weight file that cannot be consumed changes nothing;
+/// else the weight, its hour, the net and the weigher are written (the row put into edit
+/// first when it is in browse).  Answers whether a weight was written.
+bool tomarPeso(Dataset& pesagem, PesoCaminhao peso, const OpcoesPesagemCaminhao& opcoes,
+               const FontePeso& fonte, const std::function<void()>& focarData);
 
 /// What a chosen general weighing gives.
 struct PesagemGeral {

@@ -50,6 +50,22 @@ QLineEdit* linha(QWidget* parent, const char* name, int largura) {
     return edit;
 }
 
+/// The weight edits of the dialog: whole kilograms without a thousands separator while
+/// shown (the grids group them); typing shows the value as it is.
+class PesoEditBinding : public LineEditBinding {
+public:
+    using LineEditBinding::LineEditBinding;
+
+protected:
+    void show(Field* field) override {
+        if (!field || field->isNull() || edit_->hasFocus()) {
+            LineEditBinding::show(field);
+            return;
+        }
+        edit_->setText(QString::number(qRound64(field->asFloat())));
+    }
+};
+
 QToolButton* botao(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -58,16 +74,6 @@ QToolButton* botao(QWidget* parent, const char* name, const QString& caption, co
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setMinimumWidth(100);
     return b;
-}
-/// The general weighings' lookup.  Its only value is a day computed here (never typed
-/// text), written as an ISO literal until the lookup binds values.
-QVariant abrirPesquisa(QString sql, const QVariantMap& parametros, bool sqlite) {
-    for (auto it = parametros.begin(); it != parametros.end(); ++it) {
-        const QString dia = it.value().toDate().toString(Qt::ISODate);
-        sql.replace(QLatin1Char(':') + it.key(),
-                    sqlite ? QStringLiteral("'%1'").arg(dia) : QStringLiteral("DATE '%1'").arg(dia));
-    }
-    return PesquisaGlobal5().Open(sql, 1, 1, 3, pgStyle::pgWordSearch, QString());
 }
 } // namespace
 
@@ -174,9 +180,9 @@ TF_RecebimentoGadoDetalhePesagem::TF_RecebimentoGadoDetalhePesagem(TF_Recebiment
     t->addWidget(DBEditQtdeBovino, 2, 4);
     clientLayout()->addWidget(grupoTransp);
 
-    new LineEditBinding(DBNumEdit1, q, s("Peso Bruto"));
+    (new PesoEditBinding(DBNumEdit1, q, s("Peso Bruto")))->refresh();
     new DateTimeEditBinding(AdrockDBDateTimeEdit1, q, s("Data Peso Bruto"));
-    new LineEditBinding(DBNumEdit2, q, s("Tara"));
+    (new PesoEditBinding(DBNumEdit2, q, s("Tara")))->refresh();
     new DateTimeEditBinding(AdrockDBDateTimeEdit2, q, s("Data Tara"));
     new LineEditBinding(DBEditLiquido, q, s("Peso Líquido"));
     new LineEditBinding(DBEditBalanceiro, q, s("Balanceiro"));
@@ -190,6 +196,9 @@ TF_RecebimentoGadoDetalhePesagem::TF_RecebimentoGadoDetalhePesagem(TF_Recebiment
     new LineEditBinding(DBEditQtdeBovino, q, s("Quantidade Bovino"));
 
     FirstTabField = DBEditPlaca;
+    // Opened at a size that shows every field (a window manager would otherwise be free to
+    // map it at the toolbar's size).
+    resize(sizeHint().expandedTo(QSize(900, 560)));
     setOnExit(DBNumEdit1, [this] { DBNumEdit1Exit(); });
     setOnExit(DBNumEdit2, [this] { DBNumEdit2Exit(); });
     connectGuarded(b_PesoBruto, &QToolButton::clicked, this, [this] { b_PesoBrutoClick(); });
@@ -227,15 +236,15 @@ void TF_RecebimentoGadoDetalhePesagem::FormShow() {
             F_RecebimentoGado->Q_Empresa->fieldByName(s("CODIGO_EMPRESA")).value());
         detalhe_.Q_Parametro->open();
     }
-    const bool usaBalanca = arquivo_balancao.isNull();
+    const bool usaBalanca = arquivo_balancao.isNull() || arquivo_balancao.toString().isEmpty();
     pnlVisorPesagem->setVisible(usaBalanca);
     b_Configuracao->setEnabled(false);
     delete conexao_;
+    const TParametrizacaoPeriferico parametro =
+        parametro_
+            ? *parametro_
+            : (F_RecebimentoGado ? F_RecebimentoGado->parametroPeriferico : TParametrizacaoPeriferico{});
     if (usaBalanca) {
-        const TParametrizacaoPeriferico parametro =
-            parametro_
-                ? *parametro_
-                : (F_RecebimentoGado ? F_RecebimentoGado->parametroPeriferico : TParametrizacaoPeriferico{});
         conexao_ = new ConexaoBalanca(parametro, TelaPesagem::Caminhao, this);
         connect(conexao_, &ConexaoBalanca::pesoExibido, this,
                 [this](const QString& texto, bool estavel) { mostrarPeso(texto, estavel); });
@@ -245,16 +254,18 @@ void TF_RecebimentoGadoDetalhePesagem::FormShow() {
         const bool aberta = conexao_->abrir();
         if (aberta && conexao_->usaPortaSerial())
             b_Configuracao->setEnabled(true);
-        if (parametro.Parametrizado) {
-            pnlVisorPesagem->setVisible(true);
-        } else {
-            messages().show(Messages::Kind::Warning,
-                            s("Atenção! Balança não parametrizada, verifique as Parametrizações da Estação "
-                              "em Parâmetros da Produção!"),
-                            s("Atenção"), Messages::Buttons::Ok, Messages::Answer::Ok);
-            pnlVisorPesagem->setVisible(false);
-        }
         relogio_.start();
+    }
+    // The station's record decides the display (and the box) whatever the weights' source:
+    // a station not set up still weighs from Numero (0) or the file.
+    if (parametro.Parametrizado) {
+        pnlVisorPesagem->setVisible(true);
+    } else {
+        messages().show(Messages::Kind::Warning,
+                        s("Atenção! Balança não parametrizada, verifique as Parametrizações da Estação "
+                          "em Parâmetros da Produção!"),
+                        s("Atenção"), Messages::Buttons::Ok, Messages::Answer::Ok);
+        pnlVisorPesagem->setVisible(false);
     }
     mostrarIdade();
     Data = QDateTime(DataHoraServidor().date(), QTime(0, 0));
@@ -286,33 +297,17 @@ void TF_RecebimentoGadoDetalhePesagem::mostrarIdade() {
 }
 
 void TF_RecebimentoGadoDetalhePesagem::tomarPeso(PesoCaminhao peso) {
-    using namespace pesagem_caminhao;
     commitBindings(this);
-    Dataset& q = pesagem();
+    const Dataset& parametro = *detalhe_.Q_Parametro;
+    pesagem_caminhao::FontePeso fonte;
+    fonte.arquivo = arquivo_balancao;
+    fonte.numero = Numero();
+    fonte.data = Data;
+    fonte.modeloBalanca = parametro.active() && !parametro.isEmpty()
+                              ? parametro.fieldByName(s("balanca")).asString()
+                              : QString();
     QDateTimeEdit* edit = peso == PesoCaminhao::Bruto ? AdrockDBDateTimeEdit1 : AdrockDBDateTimeEdit2;
-    if (q.fieldByName(campoData(peso)).isNull()) {
-        messages().show(Messages::Kind::Information, mensagemData(peso, opcoes_), QString(),
-                        Messages::Buttons::Ok, Messages::Answer::Ok);
-        edit->setFocus();
-        return;
-    }
-    double valor = 0;
-    QDateTime horario;
-    if (!arquivo_balancao.isNull()) {
-        const std::optional<double> lido = lerArquivoPeso(arquivo_balancao.toString());
-        if (!lido)
-            return;
-        valor = *lido;
-        horario = DataHoraServidor();
-    } else {
-        valor = Numero();
-        const Dataset& parametro = *detalhe_.Q_Parametro;
-        const QString modelo = parametro.active() && !parametro.isEmpty()
-                                   ? parametro.fieldByName(s("balanca")).asString()
-                                   : QString();
-        horario = horarioPeso(modelo, Data, modelo == QLatin1String("TOLEDO") ? Data : DataHoraServidor());
-    }
-    gravarPeso(q, peso, valor, horario, UsuarioAtual());
+    pesagem_caminhao::tomarPeso(pesagem(), peso, opcoes_, fonte, [edit] { edit->setFocus(); });
 }
 
 void TF_RecebimentoGadoDetalhePesagem::b_PesoBrutoClick() {
@@ -335,8 +330,7 @@ void TF_RecebimentoGadoDetalhePesagem::b_PesagemClick() {
     if (!dia.isValid())
         dia = Data.isValid() ? Data.date() : DataHoraServidor().date();
     const bool sqlite = pesagem().database().driverName() == QLatin1String("QSQLITE");
-    const QVariant escolhida =
-        abrirPesquisa(sqlPesagensGerais(opcoes_, sqlite), parametrosPesagensGerais(dia), sqlite);
+    const QVariant escolhida = pesquisarPesagensGerais(opcoes_, dia, sqlite);
     if (escolhida.isNull())
         return;
     const std::optional<PesagemGeral> geral = lerPesagemGeral(escolhida);

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -83,12 +84,6 @@ QString horasMinutos(double horas) {
            QString::number(m).rightJustified(2, QLatin1Char('0'));
 }
 
-/// Difference of two weights, exact to the fourth decimal (the weights' largest scale).
-double diferencaPeso(double a, double b) {
-    const qlonglong x = qRound64(a * 10000.0) - qRound64(b * 10000.0);
-    return static_cast<double>(x) / 10000.0;
-}
-
 const QColor corCarimbo(0, 185, 0);
 
 } // namespace
@@ -139,6 +134,9 @@ void TF_RecebimentoGadoDetalheRecebimento::FormCreate() {
     };
     c.liberarPortaSerialEntrada = [this] {
         LiberarPortaSerialBalanca();
+    };
+    c.conexaoBalanca = [this] {
+        return conexaoBalanca();
     };
 
     // The pens-and-lots dialog lives with the entry.
@@ -369,6 +367,8 @@ void TF_RecebimentoGadoDetalheRecebimento::montarTela() {
         h->addWidget(label(Panel2, QStringLiteral("Placa")));
         h->addWidget(DBEditPlacaPesagem);
     }
+    // Never narrower than its captions need ("Código Pesagem Gado" was cut short).
+    Panel2->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     linha->addWidget(Panel2);
     Panel4 = new QWidget(this);
     Panel4->setObjectName(QStringLiteral("Panel4"));
@@ -449,9 +449,15 @@ void TF_RecebimentoGadoDetalheRecebimento::montarTela() {
             lblPesoBruto = new QLabel(QStringLiteral("0"), pnlVisorPesagem);
             lblPesoBruto->setObjectName(QStringLiteral("lblPesoBruto"));
             lblPesoBruto->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            lblPesoBruto->setStyleSheet(QStringLiteral("color: yellow; font-size: 28pt; font-weight: bold;"));
+            lblPesoBruto->setMinimumWidth(220);
+            lblIdadePeso = new QLabel(pnlVisorPesagem);
+            lblIdadePeso->setObjectName(QStringLiteral("lblIdadePeso"));
+            lblIdadePeso->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            lblIdadePeso->setStyleSheet(QStringLiteral("color: white; font-size: 10pt;"));
             v->addWidget(titulo);
             v->addWidget(lblPesoBruto);
+            v->addWidget(lblIdadePeso);
+            v->addStretch();
         }
 
         g->addWidget(b_PesoBruto, 0, 0);
@@ -573,7 +579,8 @@ void TF_RecebimentoGadoDetalheRecebimento::montarTela() {
             g->addWidget(b_motorista, r, 2);
             g->addWidget(edtNomeMotorista, r, 3, 1, 3);
             ++r;
-            g->addWidget(label(Panel7, QStringLiteral("Carimbo")), r, 0);
+            lblCarimbo_ = label(Panel7, QStringLiteral("Carimbo"));
+            g->addWidget(lblCarimbo_, r, 0);
             g->addWidget(pnlCarimbo, r, 1, 1, 4);
             g->setColumnStretch(5, 1);
         }
@@ -629,7 +636,7 @@ void TF_RecebimentoGadoDetalheRecebimento::montarTela() {
     PageControl1->addTab(tbItens, QStringLiteral("Itens"));
 
     FirstTabField = AdrockDBDateTimeEdit1;
-    resize(820, 640);
+    resize(880, 660);
 }
 
 void TF_RecebimentoGadoDetalheRecebimento::ligarEventos() {
@@ -1176,6 +1183,8 @@ void TF_RecebimentoGadoDetalheRecebimento::DBNumEdit2Exit() {
 
 void TF_RecebimentoGadoDetalheRecebimento::CarregarVeiculo() {
     pnlCarimbo->setVisible(false);
+    // The caption goes with the stamp panel.
+    const auto legenda = qScopeGuard([this] { lblCarimbo_->setVisible(!pnlCarimbo->isHidden()); });
     const QVariant placa = valor(QStringLiteral("Placa"));
     const QVariant uf = valor(QStringLiteral("UF Placa"));
     if (vazio(placa) && vazio(uf))
@@ -1218,9 +1227,7 @@ void TF_RecebimentoGadoDetalheRecebimento::CalcularPesoLiquido() {
     Dataset& pes = *detalhe_->Q_Pesagem;
     if (!pes.editing())
         return;
-    pes.fieldByName(s("Peso Líquido"))
-        .setValue(diferencaPeso(pes.fieldByName(QStringLiteral("Peso Bruto")).asFloat(),
-                                pes.fieldByName(QStringLiteral("Tara")).asFloat()));
+    pesagem_caminhao::calcularLiquido(pes);
 }
 
 void TF_RecebimentoGadoDetalheRecebimento::HabilitarEdicao(bool editavel) {

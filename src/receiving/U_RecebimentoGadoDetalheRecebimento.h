@@ -14,13 +14,16 @@
 //                                                  buttons, the live display and the ports
 // The item dialogs plug in through DialogosItem.h.
 
+#include "PesagemCaminhao.h"
 #include "framework/DetailGrid5.h"
 #include "scale/ParametrizacaoPeriferico.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -29,12 +32,15 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QSerialPort;
 class QTabWidget;
+class QTimer;
 class QTableView;
 class QToolButton;
 
 namespace zelta {
 
+class ConexaoBalanca;
 class Dataset;
 class DatasetModel;
 class TF_RecebimentoGadoDetalhe;
@@ -120,7 +126,8 @@ public:
     QLineEdit* DBEditPesoLiquido = nullptr;         ///< "Peso Líquido" (read-only)
     QLineEdit* DBEditBalanceiro = nullptr;          ///< "Balanceiro" (read-only)
     QWidget* pnlVisorPesagem = nullptr;             ///< the scale display
-    QLabel* lblPesoBruto = nullptr;                 ///< the live weight
+    QLabel* lblPesoBruto = nullptr;                 ///< the live weight (yellow moving, green at rest)
+    QLabel* lblIdadePeso = nullptr;                 ///< "estável há N s"
     QToolButton* b_PesoBruto = nullptr;
     QToolButton* b_Tara = nullptr;
     QToolButton* b_Pesagem = nullptr;
@@ -200,8 +207,9 @@ public:
     // --- the scale of the "Pesagem" tab (U_RecebimentoGadoDetalheRecebimentoBalanca.cpp) --
     /// arquivo_balancao read at show: empty means the scale is connected to this workstation.
     QVariant arquivo_balancao;
-    /// The last stable weight read (0 at show).
-    double Numero = 0;
+    /// The last stable weight read since show (0 before any, and after the lot weighing
+    /// took the serial port over).
+    double Numero() const;
     /// The server's date and time at show (reference of the weight buttons).
     QDateTime Data;
     void b_PesoBrutoClick();
@@ -210,10 +218,16 @@ public:
     void b_ConfiguracaoClick();
     /// Show: reads arquivo_balancao, sets up the scale display and opens the ports.
     void MostrarBalanca();
-    /// Close: closes the ports (when arquivo_balancao is empty).
+    /// Close: closes the ports (when arquivo_balancao is empty), their settings stored.
     void FecharPortasBalanca();
-    /// The lot weighing takes the serial port over: store its settings, clear and close it.
+    /// The lot weighing takes the serial port over: its settings are stored, its buffers
+    /// cleared and it is closed; the live weight stops until the entry is shown again.
     void LiberarPortaSerialBalanca();
+    /// The entry's scale connection (nullptr with a weight file, or before show).
+    ConexaoBalanca* conexaoBalanca() const;
+    /// The port setup dialog of "Configurar" (tests replace it); answers whether settings
+    /// were chosen.
+    std::function<bool(QSerialPort&)> configurarPorta;
 
     /// Travel time "HH:MM" between two date-times as the server computes it (Null when one
     /// is missing).
@@ -230,11 +244,15 @@ private:
     void montarTela();
     void ligarEventos();
     void criarDatasets();
-    /// The scale connection of the entry (defined by the scale file).
+    /// The scale of the "Pesagem" tab (U_RecebimentoGadoDetalheRecebimentoBalanca.cpp).
     void criarBalanca();
     void destruirBalanca();
-    struct ConexaoBalanca;
-    ConexaoBalanca* conexaoBalanca_ = nullptr;
+    void tomarPeso(PesoCaminhao peso);
+    void mostrarPeso(const QString& texto, bool estavel);
+    void mostrarIdade();
+    QPointer<ConexaoBalanca> conexao_;
+    QTimer* relogioBalanca_ = nullptr;
+    OpcoesPesagemCaminhao opcoesPesagem_{false};
 
     /// Runs a lookup and, after a choice, writes it into the receiving's field and runs the
     /// field's exit.
@@ -256,6 +274,7 @@ private:
     void ativarAba(QWidget* aba);
     bool abaPesagemVisivel() const;
     bool arrumandoAbas_ = false;
+    QLabel* lblCarimbo_ = nullptr; ///< "Carimbo", shown with pnlCarimbo
 
     TF_RecebimentoGadoDetalhe* detalhe_;
     OrigemRecebimento origem_;

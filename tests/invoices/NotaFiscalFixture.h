@@ -163,14 +163,28 @@ protected:
         return nota;
     }
 
+    // Makes a shown window the active one, as the clerk's window is (offscreen no window
+    // becomes active by itself, and keys go to the active window's focused control).
+    static void ativa(QWidget* window) {
+        // The platform's activation arrives as a posted event: let it arrive first, so that
+        // it cannot take the activation away from a window shown later.
+        window->activateWindow();
+        QCoreApplication::processEvents();
+        if (QApplication::activeWindow() != window)
+            QApplication::setActiveWindow(window);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), window) << window->metaObject()->className();
+    }
+
     // Runs the action on the shown form, then closes it (answering No to a save question)
     // when the action left it open.
     static void naTela(std::function<void(TF_OrdemCompraDetalheNFP&)> acao, ScriptedMessages& m) {
         whenModal([acao, &m](QWidget* modal) {
             auto* form = qobject_cast<TF_OrdemCompraDetalheNFP*>(modal);
             ASSERT_NE(form, nullptr);
-            form->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+            // The offscreen platform activates no window by itself: the clerk's is the active
+            // one, so keys reach its focused control.
+            ativa(form);
             acao(*form);
             if (form->isVisible()) {
                 m.answers.push_back(Messages::Answer::No);
@@ -194,11 +208,9 @@ protected:
     // Types into a control as a clerk does: clicks into it, replaces its text, leaves it.
     static void digita(QWidget* control, const QString& text) {
         // Back on the form after a lookup window closed.
-        if (!control->window()->isActiveWindow()) {
-            control->window()->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(control->window()));
-        }
+        ativa(control->window());
         control->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
         QWidget* focused = QApplication::focusWidget();
         ASSERT_EQ(focused, control);
         if (auto* edit = qobject_cast<QLineEdit*>(focused)) {

@@ -120,8 +120,9 @@ TEST_P(NotaFiscalProdutorTest, ValorIcmsTruncatesToTheCent) {
     };
     TF_OrdemCompraDetalheNFP form;
     for (const auto& c : casos) {
-        const QVariant icms = form.Valor_ICMS(c.total, c.aliquota);
-        EXPECT_EQ(nfp::escalado(icms, 2).value_or(-1), c.centavos) << c.total.toString().toStdString();
+        const Decimal icms = form.Valor_ICMS(c.total, c.aliquota);
+        EXPECT_EQ(icms, Decimal::fromUnits(c.centavos, 2))
+            << c.total.toString().toStdString() << " -> " << icms.toString().toStdString();
     }
     // A total with more decimals than the column holds is refused with the field's name.
     EXPECT_THROW(form.Valor_ICMS(QStringLiteral("10,999"), 12.0), Abort);

@@ -9,15 +9,22 @@
 #include "core/Query.h"
 #include "core/ServerRoutines.h"
 #include "framework/Dataset.h"
+#include "framework/DatasetModel.h"
+#include "framework/FieldBinding.h"
+#include "framework/Guard.h"
 #include "framework/PesquisaGlobal5.h"
 #include "framework/UpdateSql.h"
 #include "receiving/DialogosItem.h"
 #include "receiving/TCF_OrdemCompraRecebimentoItem.h"
+#include "receiving/U_RecebimentoGadoDetalheRecebimentoDetalhe.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -220,8 +227,11 @@ protected:
             ran = true;
             acao();
             if (dialogo.isVisible()) {
-                msg().answers.push_back(Messages::Answer::No);
+                msg().answers = {Messages::Answer::No, Messages::Answer::No};
                 dialogo.B_Sair->click();
+                msg().answers.clear();
+                if (dialogo.isVisible()) // refused (an over-allocation the test left): leave anyway
+                    dialogo.hide();
             }
         });
         if (id) {
@@ -259,6 +269,64 @@ protected:
     }
 
     QString campo(const QString& nome) { return itens->q.fieldByName(nome).asString(); }
+
+    /// A slaughter lot of an order.
+    void lote(int id, int ordemId, const QVariant& numero, const char* situacao = "A") {
+        Query(db())
+            .sql(
+                QStringLiteral("INSERT INTO zelta_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, data, "
+                               "numero_lote, sequencia, situacao_lote) VALUES (:i, :o, :d, :n, 1, :s)"))
+            .bind(QStringLiteral("i"), id)
+            .bind(QStringLiteral("o"), ordemId)
+            .bind(QStringLiteral("d"), QDate(2026, 12, 16))
+            .bind(QStringLiteral("n"), numero.isNull() ? QVariant(QMetaType::fromType<double>()) : numero)
+            .bind(QStringLiteral("s"), QString::fromLatin1(situacao))
+            .exec();
+    }
+
+    void carcaca(int id, int loteId) {
+        exec(
+            QStringLiteral("INSERT INTO zelta_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate) VALUES "
+                           "(%1, %2)")
+                .arg(id)
+                .arg(loteId));
+    }
+
+    /// A stored pen row of an item; a Null count stays empty in the database.
+    void curral(int id, int itemId, int numero, const QVariantList& contagens, const QVariant& loteId = {},
+                const char* situacao = "C") {
+        Query(db())
+            .sql(QStringLiteral(
+                "INSERT INTO zelta_pec.lote_abate_curral (id_lote_abate_curral, "
+                "id_item_recebimento_gado, id_lote_abate, numero_curral, quantidade, "
+                "quantidade_morto, quantidade_rejeitado, quantidade_emergencia, situacao, rastreado) "
+                "VALUES (:i, :it, :l, :n, :q, :m, :r, :e, :s, 0)"))
+            .bind(QStringLiteral("i"), id)
+            .bind(QStringLiteral("it"), itemId)
+            .bind(QStringLiteral("l"), loteId.isNull() ? QVariant(QMetaType::fromType<double>()) : loteId)
+            .bind(QStringLiteral("n"), numero)
+            .bind(QStringLiteral("q"), contagens.value(0))
+            .bind(QStringLiteral("m"), contagens.value(1))
+            .bind(QStringLiteral("r"), contagens.value(2))
+            .bind(QStringLiteral("e"), contagens.value(3))
+            .bind(QStringLiteral("s"), QString::fromLatin1(situacao))
+            .exec();
+    }
+
+    /// A count of rows of a query on the database.
+    int contar(const QString& sql) { return scalar(sql).toInt(); }
+
+    /// A second workstation's connection to the same database.
+    QSqlDatabase outraEstacao() {
+        const QString nome = QStringLiteral("outra_estacao_%1").arg(++outras_);
+        return erp::open(nome, database().location());
+    }
+    int outras_ = 0;
+
+    /// What the grid shows in a cell.
+    static QString celula(TF_RecebimentoGadoDetalheRecebimentoDetalhe& d, int row, const QString& campo) {
+        return d.DS_Curral->data(d.DS_Curral->index(row, d.DS_Curral->columnOf(campo))).toString();
+    }
 };
 
 } // namespace
@@ -369,6 +437,617 @@ TEST_P(CurralLoteTest, F3OpensTheSpeciesAndBreedLookupsAndAChoiceRunsTheExit) {
         EXPECT_EQ(campo(QStringLiteral("DESCRICAO_RACA")), QStringLiteral("Nelore"));
         EXPECT_TRUE(msg().shown.isEmpty());
     });
+}
+
+// --- the pens-and-lots dialog --------------------------------------------------------------------
+
+TEST_P(CurralLoteTest, ClosingComparesTheHeadsInThePensWithTheHeadsReceived) {
+    struct Caso {
+        const char* nome;
+        QVariantList contagens; // live, dead, rejected, emergency (Null: empty in the database)
+        bool fecha;
+    };
+    const QVariant nulo;
+    const Caso casos[] = {
+        {"all heads in pens", {12, 4, 3, 1}, true},
+        {"fewer heads in pens", {10, 0, 0, 0}, true},
+        {"one head more", {12, 4, 3, 2}, false},
+        {"empty live count and 25 dead", {nulo, 25, 0, 0}, false},
+        {"every count empty but the emergency ones", {nulo, nulo, nulo, 21}, false},
+        {"a negative count", {22, -2, 0, 0}, false},
+    };
+    item(kItem, 1, 20);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec(QStringLiteral("DELETE FROM zelta_pec.lote_abate_curral"));
+        curral(1000100, kItem, 5, c.contagens);
+        msg().shown.clear();
+        TF_RecebimentoGadoDetalheRecebimentoDetalhe dialogo(contexto);
+        bool fechou = false;
+        abrir(
+            dialogo,
+            [&] {
+                dialogo.B_Sair->click();
+                fechou = !dialogo.isVisible();
+                if (!fechou) {
+                    ASSERT_EQ(msg().shown.size(), 1);
+                    EXPECT_EQ(msg().shown.at(0).kind, Messages::Kind::Error);
+                    EXPECT_EQ(msg().shown.at(0).text,
+                              u8("A quantidade de cabeças distribuídas nos currais não pode "
+                                 "ultrapassar a quantidade recebida!"));
+                    EXPECT_EQ(foco(&dialogo), dialogo.cxGrid1);
+                    if (c.contagens.value(1).toInt() < 0)
+                        return; // a negative count is corrected in the pens
+                    // The clerk corrects the quantity received; now it closes.
+                    digitar(dialogo.DBEdit2, QStringLiteral("30"));
+                    msg().answers = {Messages::Answer::No};
+                    dialogo.B_Sair->click();
+                    EXPECT_FALSE(dialogo.isVisible());
+                }
+            },
+            kItem);
+        EXPECT_EQ(fechou, c.fecha);
+        EXPECT_EQ(contar(QStringLiteral("SELECT quantidade FROM zelta_pec.item_recebimento_gado")), 20);
+    }
+}
+
+TEST_P(CurralLoteTest, ANewPenRowTakesTheOrdersTraceabilityAndIsSeenAtOnceByAnotherWorkstation) {
+    struct Caso {
+        QVariant rastreado;
+        int esperado;
+    };
+    const Caso casos[] = {{QVariant(), 0}, {1, 1}};
+    item(kItem, 1, 20);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.rastreado.toString().toStdString());
+        msg().shown.clear();
+        exec(QStringLiteral("DELETE FROM zelta_pec.lote_abate_curral"));
+        Query(db())
+            .sql(QStringLiteral("UPDATE zelta_pec.ordem_compra_gado SET rastreado = :r"))
+            .bind(QStringLiteral("r"),
+                  c.rastreado.isNull() ? QVariant(QMetaType::fromType<double>()) : c.rastreado)
+            .exec();
+        TF_RecebimentoGadoDetalheRecebimentoDetalhe dialogo(contexto);
+        abrir(
+            dialogo,
+            [&] {
+                dialogo.SpeedButton4->click();
+                Dataset& pens = *dialogo.Q_Curral;
+                ASSERT_EQ(pens.state(), Dataset::State::Insert);
+                EXPECT_EQ(pens.fieldByName(QStringLiteral("RASTREADO")).asInteger(), c.esperado);
+                EXPECT_EQ(pens.fieldByName(QStringLiteral("SITUACAO")).asString(), QStringLiteral("C"));
+                EXPECT_EQ(pens.fieldByName(QStringLiteral("ID_ITEM_RECEBIMENTO_GADO")).asInteger(), kItem);
+                for (const char* f : {"QUANTIDADE_MORTO", "QUANTIDADE_REJEITADO", "QUANTIDADE_EMERGENCIA"})
+                    EXPECT_EQ(pens.fieldByName(QString::fromLatin1(f)).value().toDouble(), 0.0) << f;
+                EXPECT_FALSE(pens.fieldByName(QStringLiteral("ID_LOTE_ABATE_CURRAL")).isNull());
+                // The new row waits on its pen cell, being edited.
+                EXPECT_EQ(dialogo.cxGrid1->currentIndex().column(),
+                          dialogo.DS_Curral->columnOf(u8("Número Curral")));
+                QWidget* editor = foco(&dialogo);
+                ASSERT_NE(editor, nullptr);
+                EXPECT_TRUE(dialogo.cxGrid1->isAncestorOf(editor));
+                QTest::keyClicks(editor, QStringLiteral("14"));
+                tecla(&dialogo, Qt::Key_Return); // to "Vivos"
+                EXPECT_EQ(dialogo.cxGrid1->currentIndex().column(),
+                          dialogo.DS_Curral->columnOf(QStringLiteral("Quantidade")));
+                tecla(&dialogo, Qt::Key_1);
+                tecla(&dialogo, Qt::Key_8);
+                tecla(&dialogo, Qt::Key_Return); // to "Mortos"
+                EXPECT_EQ(dialogo.cxGrid1->currentIndex().column(),
+                          dialogo.DS_Curral->columnOf(QStringLiteral("QUANTIDADE_MORTO")));
+                // Ins in the grid starts the next pen: this one is written at once.
+                tecla(&dialogo, Qt::Key_Insert);
+                EXPECT_TRUE(msg().shown.isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+                QSqlDatabase outra = outraEstacao();
+                {
+                    Query q(outra);
+                    q.sql(QStringLiteral("SELECT numero_curral, quantidade, quantidade_morto, rastreado FROM "
+                                         "zelta_pec.lote_abate_curral"))
+                        .exec();
+                    ASSERT_TRUE(q.next());
+                    EXPECT_EQ(q.value(0).toInt(), 14);
+                    EXPECT_EQ(q.value(1).toInt(), 18);
+                    EXPECT_EQ(q.value(2).toInt(), 0);
+                    EXPECT_EQ(q.value(3).toInt(), c.esperado);
+                    EXPECT_FALSE(q.next());
+                }
+                outra.close();
+                EXPECT_EQ(pens.recordCount(), 2);
+                EXPECT_EQ(pens.state(), Dataset::State::Insert);
+            },
+            kItem);
+        // "No" to the pending row: only the first pen is stored.
+        EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM zelta_pec.lote_abate_curral")), 1);
+        EXPECT_TRUE(
+            textos().contains(u8("Existem alterações pendentes na Alocação de Currais! Deseja gravar? ")));
+    }
+}
+
+TEST_P(CurralLoteTest, NoToThePendingPenWritesNothingAlsoAfterReopening) {
+    item(kItem, 1, 20);
+    TF_RecebimentoGadoDetalheRecebimentoDetalhe dialogo(contexto);
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        abrir(
+            dialogo,
+            [&] {
+                EXPECT_EQ(dialogo.Q_Curral->recordCount(), 0);
+                if (vez == 0) {
+                    dialogo.SpeedButton4->click();
+                    QTest::keyClicks(foco(&dialogo), QStringLiteral("3"));
+                    tecla(&dialogo, Qt::Key_Return);
+                    tecla(&dialogo, Qt::Key_7);
+                    tecla(&dialogo, Qt::Key_Return);
+                    msg().answers = {Messages::Answer::No};
+                    dialogo.B_Sair->click();
+                    EXPECT_FALSE(dialogo.isVisible());
+                }
+            },
+            kItem);
+        EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM zelta_pec.lote_abate_curral")), 0);
+    }
+}
+
+TEST_P(CurralLoteTest, APenRowsStateGoesToItsOwnLotOnly) {
+    item(kItem, 1, 20);
+    lote(1000300, kOrdem, 10, "A");
+    lote(1000301, kOrdem, 10, "A");
+    curral(1000100, kItem, 5, {10, 0, 0, 0}, 1000300, "R");
+    curral(1000101, kItem, 6, {5, 0, 0, 0}, 1000301, "C");
+    TF_RecebimentoGadoDetalheRecebimentoDetalhe dialogo(contexto);
+    abrir(
+        dialogo,
+        [&] {
+            EXPECT_EQ(celula(dialogo, 0, QStringLiteral("NUMERO_LOTE")), QStringLiteral("10"));
+            EXPECT_EQ(celula(dialogo, 0, QStringLiteral("DATA")), QStringLiteral("16/12/2026"));
+            // The lot's columns cannot be typed into.
+            const QModelIndex lote =
+                dialogo.DS_Curral->index(0, dialogo.DS_Curral->columnOf(QStringLiteral("NUMERO_LOTE")));
+            EXPECT_FALSE(dialogo.DS_Curral->flags(lote) & Qt::ItemIsEditable);
+            // The clerk changes the live heads of the first pen and moves to the second.
+            dialogo.cxGrid1->setFocus(Qt::TabFocusReason);
+            dialogo.cxGrid1->setCurrentIndex(
+                dialogo.DS_Curral->index(0, dialogo.DS_Curral->columnOf(QStringLiteral("Quantidade"))));
+            tecla(&dialogo, Qt::Key_9);
+            tecla(&dialogo, Qt::Key_Return);
+            tecla(&dialogo, Qt::Key_Down);
+            EXPECT_EQ(dialogo.Q_Curral->state(), Dataset::State::Browse);
+            EXPECT_TRUE(msg().shown.isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+        },
+        kItem);
+    EXPECT_EQ(contar(QStringLiteral(
+                  "SELECT quantidade FROM zelta_pec.lote_abate_curral WHERE id_lote_abate_curral = 1000100")),
+              9);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT situacao_lote FROM zelta_pec.lote_abate WHERE id_lote_abate = 1000300"))
+            .toString(),
+        QStringLiteral("R"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT situacao_lote FROM zelta_pec.lote_abate WHERE id_lote_abate = 1000301"))
+            .toString(),
+        QStringLiteral("A"));
+}
+
+TEST_P(CurralLoteTest, ThePenCaptionIsTheCompanysNameForAPen) {
+    item(kItem, 1, 20);
+    const std::pair<const char*, const char*> casos[] = {
+        {"'Baia'", "Baia"}, {"NULL", "Local"}, {"''", "Local"}};
+    TF_RecebimentoGadoDetalheRecebimentoDetalhe dialogo(contexto);
+    for (const auto& [valor, legenda] : casos) {
+        SCOPED_TRACE(valor);
+        exec(QStringLiteral("UPDATE zelta_pec.parametros SET local_recebimento_animais = %1")
+                 .arg(QString::fromLatin1(valor)));
+        abrir(
+            dialogo,
+            [&, legenda = legenda] {
+                EXPECT_EQ(dialogo.cxGrid1->model()->headerData(0, Qt::Horizontal).toString(), u8(legenda));
+                QStringList titulos;
+                for (int c = 0; c < dialogo.DS_Curral->columnCount(); ++c)
+                    if (!dialogo.cxGrid1->isColumnHidden(c))
+                        titulos << dialogo.DS_Curral->headerData(c, Qt::Horizontal).toString();
+                EXPECT_EQ(titulos.join(QLatin1Char(',')),
+                          u8(legenda) + u8(",Vivos,Mortos,Rejeitados,Emergência,Observação,Rastreado,Data "
+                                           "Abate,Sequência,Lote"));
+                EXPECT_EQ(dialogo.windowTitle(), QStringLiteral("Itens do Recebimento Gado"));
+                EXPECT_EQ(dialogo.GroupBox18->title(), u8("Alocação"));
+            },
+            kItem);
+    }
+}
+
+TEST_P(CurralLoteTest, CtrlDelDeletesAPenAtOnceButNotOneWhoseLotHasCarcassWeighings) {
+    item(kItem, 1, 20);
+    lote(1000300, kOrdem, 10);
+    lote(1000301, kOrdem, 10);
+    carcaca(1000400, 1000301);
+    curral(1000100, kItem, 5, {10, 0, 0, 0}, 1000300);
+    curral(1000101, kItem, 6, {5, 0, 0, 0}, 1000301);
+    TF_RecebimentoGadoDetalheRecebimentoDetalhe dialogo(contexto);
+    abrir(
+        dialogo,
+        [&] {
+            dialogo.cxGrid1->setFocus(Qt::TabFocusReason);
+            dialogo.cxGrid1->setCurrentIndex(dialogo.DS_Curral->index(1, 0));
+            EXPECT_FALSE(dialogo.SpeedButton7->isEnabled());
+            tecla(&dialogo, Qt::Key_Delete, Qt::ControlModifier);
+            EXPECT_TRUE(msg().shown.isEmpty());
+            EXPECT_EQ(dialogo.Q_Curral->recordCount(), 2);
+
+            dialogo.cxGrid1->setCurrentIndex(dialogo.DS_Curral->index(0, 0));
+            EXPECT_TRUE(dialogo.SpeedButton7->isEnabled());
+            msg().answers = {Messages::Answer::No};
+            tecla(&dialogo, Qt::Key_Delete, Qt::ControlModifier);
+            EXPECT_EQ(textos(), QStringList{u8("Deseja excluir registro?")});
+            EXPECT_EQ(dialogo.Q_Curral->recordCount(), 2);
+            msg().answers = {Messages::Answer::Yes};
+            tecla(&dialogo, Qt::Key_Delete, Qt::ControlModifier);
+            EXPECT_EQ(dialogo.Q_Curral->recordCount(), 1);
+            // Written at once.
+            EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM zelta_pec.lote_abate_curral")), 1);
+        },
+        kItem);
+    EXPECT_EQ(contar(QStringLiteral(
+                  "SELECT COUNT(*) FROM zelta_pec.lote_abate_curral WHERE id_lote_abate_curral = 1000101")),
+              1);
+}
+
+TEST_P(CurralLoteTest, AClosedReceivingShowsTheItemAndItsPensReadOnlyAndAlwaysCloses) {
+    item(kItem, 1, 20);
+    curral(1000100, kItem, 5, {25, 0, 0, 0}); // over-allocated, but nothing can be corrected
+    dataFechamento = QDateTime(QDate(2026, 12, 17), QTime(10, 0));
+    TF_RecebimentoGadoDetalheRecebimentoDetalhe dialogo(contexto);
+    abrir(
+        dialogo,
+        [&] {
+            EXPECT_TRUE(dialogo.DBEdit1->isReadOnly());
+            EXPECT_TRUE(dialogo.DBEdit5->isReadOnly());
+            EXPECT_TRUE(dialogo.DBEdit2->isReadOnly());
+            EXPECT_FALSE(dialogo.SpeedButton12->isEnabled());
+            EXPECT_FALSE(dialogo.b_raca->isEnabled());
+            EXPECT_FALSE(dialogo.SpeedButton4->isEnabled());
+            EXPECT_FALSE(dialogo.SpeedButton7->isEnabled());
+            EXPECT_FALSE(dialogo.b_alteraAlocacao->isEnabled());
+            EXPECT_TRUE(dialogo.DS_Curral->readOnly());
+            dialogo.cxGrid1->setFocus(Qt::TabFocusReason);
+            tecla(&dialogo, Qt::Key_Insert);
+            EXPECT_EQ(dialogo.Q_Curral->recordCount(), 1);
+            msg().answers = {Messages::Answer::No};
+            dialogo.B_Sair->click();
+            EXPECT_FALSE(dialogo.isVisible());
+        },
+        kItem);
+    EXPECT_FALSE(
+        textos().contains(u8("A quantidade de cabeças distribuídas nos currais não pode ultrapassar a "
+                             "quantidade recebida!")));
+
+    // Open again: everything is editable again.
+    dataFechamento = QVariant();
+    abrir(
+        dialogo,
+        [&] {
+            EXPECT_FALSE(dialogo.DBEdit1->isReadOnly());
+            EXPECT_TRUE(dialogo.DBEditEspecie->isReadOnly());
+            EXPECT_TRUE(dialogo.SpeedButton4->isEnabled());
+            EXPECT_TRUE(dialogo.SpeedButton7->isEnabled());
+            EXPECT_FALSE(dialogo.DS_Curral->readOnly());
+        },
+        kItem);
+}
+
+TEST_P(CurralLoteTest, AClosedSlaughterLotFreezesTheItemTheLotNumberAndNewPens) {
+    item(kItem, 1, 20);
+    lote(1000300, kOrdem, 10);
+    curral(1000100, kItem, 5, {10, 0, 0, 0}, 1000300);
+    escalaAbate = true;
+    TF_RecebimentoGadoDetalheRecebimentoDetalhe dialogo(contexto);
+    abrir(
+        dialogo,
+        [&] {
+            for (QWidget* w : std::initializer_list<QWidget*>{
+                     dialogo.DBEdit1, dialogo.SpeedButton12, dialogo.DBEdit5, dialogo.b_raca, dialogo.DBEdit2,
+                     dialogo.edtNumeroLote, dialogo.B_Novo, dialogo.SpeedButton4, dialogo.SpeedButton7})
+                EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+            EXPECT_TRUE(dialogo.DS_Curral->readOnly());
+        },
+        kItem);
+    escalaAbate = false;
+    abrir(
+        dialogo,
+        [&] {
+            for (QWidget* w :
+                 std::initializer_list<QWidget*>{dialogo.DBEdit1, dialogo.DBEdit5, dialogo.DBEdit2,
+                                                 dialogo.edtNumeroLote, dialogo.B_Novo, dialogo.SpeedButton4})
+                EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+        },
+        kItem);
+}
+
+TEST_P(CurralLoteTest, TheLotNumberGoesToEveryLotOfTheOrderOnlyWhenTheClerkChangedIt) {
+    struct Caso {
+        const char* nome;
+        const char* tipo;
+        bool carcaca;
+        const char* digitado; // nullptr: untouched
+        bool habilitado;
+        int esperado; // the order's lots afterwards
+    };
+    const Caso casos[] = {
+        {"manual, changed", "M", false, "1.234", true, 1234},
+        {"manual, untouched", "M", false, nullptr, true, 77},
+        {"manual, typed back to the same number", "M", false, "10", true, 77},
+        {"automatic numbering", "A", false, nullptr, false, 77},
+        {"a carcass weighing", "M", true, nullptr, false, 77},
+    };
+    item(kItem, 1, 20);
+    ordem(kOutraOrdem, QVariant());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec(QStringLiteral("DELETE FROM zelta_pec.carcaca_pesagem"));
+        exec(QStringLiteral("DELETE FROM zelta_pec.lote_abate"));
+        lote(1000300, kOrdem, 10);
+        lote(1000301, kOrdem, 10);
+        lote(1000302, kOutraOrdem, 10);
+        if (c.carcaca)
+            carcaca(1000400, 1000301);
+        tipoLoteAbate = QString::fromLatin1(c.tipo);
+        TF_RecebimentoGadoDetalheRecebimentoDetalhe dialogo(contexto);
+        abrir(
+            dialogo,
+            [&] {
+                EXPECT_EQ(dialogo.edtNumeroLote->text(), QStringLiteral("10"));
+                EXPECT_EQ(dialogo.edtNumeroLote->isEnabled(), c.habilitado);
+                // Meanwhile another workstation numbers the order's lots 77.
+                exec(QStringLiteral(
+                         "UPDATE zelta_pec.lote_abate SET numero_lote = 77 WHERE id_ordem_compra_gado = %1")
+                         .arg(kOrdem));
+                if (c.digitado) {
+                    digitar(dialogo.edtNumeroLote, QString::fromLatin1(c.digitado));
+                    tecla(&dialogo, Qt::Key_Tab);
+                }
+                msg().answers = {Messages::Answer::No};
+                dialogo.B_Sair->click();
+                EXPECT_FALSE(dialogo.isVisible());
+            },
+            kItem);
+        EXPECT_EQ(
+            contar(QStringLiteral("SELECT COUNT(*) FROM zelta_pec.lote_abate WHERE id_ordem_compra_gado = %1 "
+                                  "AND numero_lote = %2")
+                       .arg(kOrdem)
+                       .arg(c.esperado)),
+            2);
+        EXPECT_EQ(contar(QStringLiteral(
+                      "SELECT numero_lote FROM zelta_pec.lote_abate WHERE id_lote_abate = 1000302")),
+                  10);
+    }
+}
+
+TEST_P(CurralLoteTest, NextItemWritesTheChangedLotNumberFirstAndShowsTheStoredOne) {
+    item(kItem, 1, 20);
+    lote(1000300, kOrdem, 10);
+    lote(1000301, kOrdem, 10);
+    TF_RecebimentoGadoDetalheRecebimentoDetalhe dialogo(contexto);
+    abrir(
+        dialogo,
+        [&] {
+            digitar(dialogo.edtNumeroLote, QStringLiteral("600"));
+            dialogo.B_Novo->click();
+            EXPECT_EQ(
+                contar(QStringLiteral("SELECT COUNT(*) FROM zelta_pec.lote_abate WHERE numero_lote = 600")),
+                2);
+            // The next item starts, with the number the database holds.
+            EXPECT_EQ(itens->q.state(), Dataset::State::Insert);
+            EXPECT_EQ(dialogo.edtNumeroLote->text(), QStringLiteral("600"));
+            EXPECT_FALSE(dialogo.numeroLoteAlterado());
+            EXPECT_EQ(dialogo.Q_Curral->recordCount(), 0);
+        },
+        kItem);
+    EXPECT_TRUE(msg().shown.size() <= 1); // at most the save question of the empty next item
+}
+
+TEST_P(CurralLoteTest, NextItemIsRefusedWhileThePensHoldMoreHeadsThanReceived) {
+    item(kItem, 1, 20);
+    curral(1000100, kItem, 5, {21, 0, 0, 0});
+    TF_RecebimentoGadoDetalheRecebimentoDetalhe dialogo(contexto);
+    abrir(
+        dialogo,
+        [&] {
+            dialogo.B_Novo->click();
+            EXPECT_EQ(itens->q.state(), Dataset::State::Edit);
+            EXPECT_EQ(itens->q.fieldByName(QStringLiteral("ID_ITEM_RECEBIMENTO_GADO")).asInteger(), kItem);
+            EXPECT_EQ(textos(), QStringList{u8("A quantidade de cabeças distribuídas nos currais não pode "
+                                               "ultrapassar a quantidade recebida!")});
+        },
+        kItem);
+}
+
+TEST_P(CurralLoteTest, TwoWorkstationsChangingTheLotNumberOfOneOrder) {
+    if (!postgres())
+        GTEST_SKIP() << "two server sessions";
+    item(kItem, 1, 20);
+    lote(1000300, kOrdem, 10);
+    lote(1000301, kOrdem, 10);
+    TF_RecebimentoGadoDetalheRecebimentoDetalhe dialogo(contexto);
+    abrir(
+        dialogo,
+        [&] {
+            // The other workstation opened its dialog on the order too and writes 20 while
+            // this one is open; this one then writes 30: the last writer's number holds,
+            // on every lot of the order.
+            QSqlDatabase outra = outraEstacao();
+            Query(outra)
+                .sql(QStringLiteral(
+                    "update /*PRG# 3413*/ zelta_pec.lote_abate set numero_lote = :numero_lote where "
+                    "id_ordem_compra_gado = :id_ordem_compra_gado"))
+                .bind(QStringLiteral("numero_lote"), 20)
+                .bind(QStringLiteral("id_ordem_compra_gado"), kOrdem)
+                .exec();
+            EXPECT_EQ(dialogo.edtNumeroLote->text(), QStringLiteral("10"));
+            digitar(dialogo.edtNumeroLote, QStringLiteral("30"));
+            msg().answers = {Messages::Answer::No};
+            dialogo.B_Sair->click();
+            EXPECT_FALSE(dialogo.isVisible());
+            Query q(outra);
+            q.sql(QStringLiteral("SELECT COUNT(*) FROM zelta_pec.lote_abate WHERE numero_lote = 30")).exec();
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toInt(), 2);
+            outra.close();
+        },
+        kItem);
+    // Reopened untouched, this workstation writes nothing over the other's next change.
+    abrir(
+        dialogo,
+        [&] {
+            EXPECT_EQ(dialogo.edtNumeroLote->text(), QStringLiteral("30"));
+            QSqlDatabase outra = outraEstacao();
+            Query(outra).sql(QStringLiteral("UPDATE zelta_pec.lote_abate SET numero_lote = 40")).exec();
+            outra.close();
+        },
+        kItem);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM zelta_pec.lote_abate WHERE numero_lote = 40")), 2);
+}
+
+TEST_P(CurralLoteTest, NegativeCountsAndNumbersBeyondTheirColumnsAreRefusedBeforeAnythingIsWritten) {
+    item(kItem, 1, 20);
+    struct Caso {
+        const char* campo;
+        const char* digitado;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"QUANTIDADE_MORTO", "-1", "O valor de \"Mortos\" não pode ser negativo!"},
+        {"Quantidade", "12345678901", "O valor de \"Vivos\" ultrapassa o limite de 10 dígitos!"},
+        {"Número Curral", "99999999999", "O valor de \"Local\" ultrapassa o limite de 10 dígitos!"},
+        {"Número Curral", "", "Informe o campo \"Local\"!"},
+    };
+    TF_RecebimentoGadoDetalheRecebimentoDetalhe dialogo(contexto);
+    abrir(
+        dialogo,
+        [&] {
+            dialogo.SpeedButton4->click();
+            Dataset& pens = *dialogo.Q_Curral;
+            for (const Caso& c : casos) {
+                SCOPED_TRACE(c.digitado);
+                msg().shown.clear();
+                pens.fieldByName(u8("Número Curral")).setValue(3);
+                pens.fieldByName(QStringLiteral("Quantidade")).setValue(5);
+                pens.fieldByName(QStringLiteral("QUANTIDADE_MORTO")).setValue(0);
+                const QModelIndex celula =
+                    dialogo.DS_Curral->index(pens.recNo(), dialogo.DS_Curral->columnOf(u8(c.campo)));
+                dialogo.cxGrid1->setFocus(Qt::TabFocusReason);
+                dialogo.cxGrid1->setCurrentIndex(celula);
+                dialogo.cxGrid1->edit(celula);
+                QWidget* editor = foco(&dialogo);
+                if (auto* e = qobject_cast<QLineEdit*>(editor))
+                    e->selectAll();
+                QTest::keyClick(editor, Qt::Key_Backspace);
+                QTest::keyClicks(editor, QString::fromLatin1(c.digitado));
+                tecla(&dialogo, Qt::Key_Return);
+                // The clerk adds the next pen: this one is refused and stays being inserted.
+                dialogo.SpeedButton4->click();
+                EXPECT_EQ(textos(), QStringList{u8(c.mensagem)});
+                EXPECT_EQ(pens.state(), Dataset::State::Insert);
+                EXPECT_EQ(pens.recordCount(), 1);
+                EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM zelta_pec.lote_abate_curral")), 0);
+            }
+        },
+        kItem);
+}
+
+TEST_P(CurralLoteTest, APenRowWhoseWriteFailsStaysInEditWithWhatWasTyped) {
+    item(kItem, 1, 20);
+    // The next pen number of the sequence is taken already: the insert fails.
+    const int proximo =
+        int(qRound64(ProximoSequencial(QStringLiteral("zelta_pec.sq_lote_abate_curral")))) + 1;
+    curral(proximo, kItem, 1, {1, 0, 0, 0});
+    QStringList erros;
+    const auto anterior = setUnhandledErrorHandler([&](const std::exception& e) { erros << messageOf(e); });
+    FieldBinding::setErrorHandler([&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const Abort&) {
+        } catch (const std::exception& x) {
+            erros << messageOf(x);
+        }
+    });
+    TF_RecebimentoGadoDetalheRecebimentoDetalhe dialogo(contexto);
+    abrir(
+        dialogo,
+        [&] {
+            dialogo.SpeedButton4->click();
+            QTest::keyClicks(foco(&dialogo), QStringLiteral("8"));
+            tecla(&dialogo, Qt::Key_Return);
+            tecla(&dialogo, Qt::Key_4);
+            tecla(&dialogo, Qt::Key_Return);
+            msg().answers = {Messages::Answer::Yes};
+            dialogo.B_Sair->click();
+            // The error was shown; the dialog stays, the row in insert with what was typed.
+            EXPECT_EQ(erros.size(), 1);
+            EXPECT_TRUE(dialogo.isVisible());
+            Dataset& pens = *dialogo.Q_Curral;
+            EXPECT_EQ(pens.state(), Dataset::State::Edit);
+            EXPECT_EQ(pens.fieldByName(u8("Número Curral")).asInteger(), 8);
+            EXPECT_EQ(pens.fieldByName(QStringLiteral("Quantidade")).asInteger(), 4);
+            EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM zelta_pec.lote_abate_curral")), 1);
+            // The clerk gives up the row: it goes, nothing looks written.
+            msg().answers = {Messages::Answer::No, Messages::Answer::No};
+            dialogo.B_Sair->click();
+            EXPECT_FALSE(dialogo.isVisible());
+        },
+        kItem);
+    setUnhandledErrorHandler(anterior);
+    FieldBinding::setErrorHandler({});
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM zelta_pec.lote_abate_curral")), 1);
+}
+
+TEST_P(CurralLoteTest, DeletingAnItemWithPensIsRefusedByTheDatabaseAndNothingGoes) {
+    item(kItem, 1, 20);
+    curral(1000100, kItem, 5, {10, 0, 0, 0});
+    TF_RecebimentoGadoDetalheRecebimentoDetalhe dialogo(contexto);
+    itens->abrir();
+    ASSERT_TRUE(itens->q.locate(QStringLiteral("ID_ITEM_RECEBIMENTO_GADO"), double(kItem)));
+    QStringList erros;
+    const auto anterior = setUnhandledErrorHandler([&](const std::exception& e) { erros << messageOf(e); });
+    msg().answers = {Messages::Answer::Yes};
+    guard([&] { dialogo.ExcluiRegistro(itens->q, true); });
+    setUnhandledErrorHandler(anterior);
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_TRUE(erros.at(0).contains(QStringLiteral("FOREIGN KEY"), Qt::CaseInsensitive) ||
+                erros.at(0).contains(QStringLiteral("foreign key"), Qt::CaseInsensitive))
+        << erros.at(0).toStdString();
+    EXPECT_EQ(itens->q.recordCount(), 1);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM zelta_pec.item_recebimento_gado")), 1);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM zelta_pec.lote_abate_curral")), 1);
+}
+
+TEST_P(CurralLoteTest, AUserWithoutTheUpdateRightSeesTheItemAndAlwaysCloses) {
+    item(kItem, 1, 20);
+    lote(1000300, kOrdem, 10);
+    curral(1000100, kItem, 5, {25, 0, 0, 0}, 1000300); // over-allocated, but this user cannot correct it
+    exec(QStringLiteral("INSERT INTO zelta.usuario_direito (usuario, no_insert, no_update, no_delete) SELECT "
+                        "zelta_usuario(), 0, 1, 0 FROM dual"));
+    TF_RecebimentoGadoDetalheRecebimentoDetalhe dialogo(contexto);
+    abrir(
+        dialogo,
+        [&] {
+            EXPECT_FALSE(dialogo.SpeedButton4->isEnabled());
+            EXPECT_FALSE(dialogo.SpeedButton7->isEnabled());
+            EXPECT_FALSE(dialogo.B_Grava->isEnabled());
+            EXPECT_FALSE(dialogo.edtNumeroLote->isEnabled());
+            EXPECT_TRUE(dialogo.DS_Curral->readOnly());
+            dialogo.B_Sair->click();
+            EXPECT_FALSE(dialogo.isVisible());
+        },
+        kItem);
+    EXPECT_TRUE(msg().shown.isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(contar(QStringLiteral("SELECT numero_lote FROM zelta_pec.lote_abate")), 10);
+}
+
+TEST_P(CurralLoteTest, TheEntrysFactoryMakesThePensDialog) {
+    restaurarDialogosItem();
+    ASSERT_TRUE(static_cast<bool>(dialogosItem().curral));
+    auto dialogo = dialogosItem().curral(contexto, nullptr);
+    EXPECT_NE(dynamic_cast<TF_RecebimentoGadoDetalheRecebimentoDetalhe*>(dialogo.get()), nullptr);
+    EXPECT_EQ(F_RecebimentoGadoDetalheRecebimentoDetalhe, dialogo.get());
 }
 
 ZELTA_DB_TEST_SUITE(CurralLoteTest);

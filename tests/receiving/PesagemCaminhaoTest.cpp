@@ -286,6 +286,7 @@ TEST_P(PesagemCaminhaoTest, SettledWeightFromTheYardScaleAndATypedTare) {
             EXPECT_TRUE(waitFor([&] { return f.lblIdadePeso->text().startsWith(u"estável há "_s); }));
             f.b_PesoBruto->click();
             EXPECT_EQ(q.fieldByName(u"Peso Bruto"_s).asFloat(), 32000);
+            EXPECT_EQ(f.DBNumEdit1->text(), u"32000"_s); // no thousands separator
             EXPECT_EQ(q.fieldByName(u"Horário Peso Bruto"_s).displayText(), u"00:00"_s);
             EXPECT_EQ(q.fieldByName(u"Balanceiro"_s).asString(), UsuarioAtual());
             // "Configurar" (serial only): the port closed, its settings in the setup dialog,
@@ -420,15 +421,17 @@ TEST_P(PesagemCaminhaoTest, StationNotSetUpGeneralWeighingsAndAWeightFile) {
     (*mensagens)->answers.clear();
     incluirPesagem(d, TParametrizacaoPeriferico{}, [&](TF_RecebimentoGadoDetalhePesagem& f) {
         Dataset& q = *d.Q_Pesagem;
-        EXPECT_TRUE((*mensagens)->shown.isEmpty());
+        // The station is still not set up: its box, whatever the weights' source.
+        ASSERT_EQ((*mensagens)->shown.size(), 1);
+        EXPECT_TRUE((*mensagens)->shown[0].text.startsWith(u"Atenção! Balança não parametrizada"_s));
         EXPECT_FALSE(f.pnlVisorPesagem->isVisible());
         EXPECT_EQ(f.conexao(), nullptr);
         f.b_PesoBruto->click();
         EXPECT_EQ(q.fieldByName(u"Peso Bruto"_s).asFloat(), 31250);
         EXPECT_FALSE(QFile::exists(arquivo));
         f.b_Tara->click();
-        ASSERT_EQ((*mensagens)->shown.size(), 1);
-        EXPECT_EQ((*mensagens)->shown[0].text, problema);
+        ASSERT_EQ((*mensagens)->shown.size(), 2);
+        EXPECT_EQ((*mensagens)->shown[1].text, problema);
         EXPECT_EQ(q.fieldByName(u"Tara"_s).asFloat(), 0);
         EXPECT_EQ(q.fieldByName(u"Peso Líquido"_s).asFloat(), 31250);
         f.B_Grava->click();

@@ -712,6 +712,7 @@ TEST_P(RecebimentoEntradaTest, ThePropertyLookupWithoutAFarmerShowsAnEmptyList) 
             Dataset& rec = e.recebimento();
             QTest::mouseClick(e.DBCheckBox1, Qt::LeftButton, {}, QPoint(5, e.DBCheckBox1->height() / 2));
             rec.fieldByName(QStringLiteral("ID_ENTIDADE_PROPRIETARIO")).clear();
+            msg().shown.clear(); // the show's (the station is not set up)
             int linhas = -1;
             zelta::test::whenModalOtherThan(&e, [&](QWidget* modal) {
                 auto* p = qobject_cast<TF_PesquisaGlobal5*>(modal);
