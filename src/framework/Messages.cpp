@@ -1,5 +1,8 @@
 #include "Messages.h"
 
+#include "Language.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
@@ -60,6 +63,22 @@ public:
             break;
         }
         box.setStandardButtons(standard);
+        // The buttons speak the module's language, not the toolkit's (English without
+        // translations installed); the accelerators match the words.
+        static const struct {
+            QMessageBox::StandardButton button;
+            Texts text;
+        } captions[] = {
+            {QMessageBox::Yes, {QStringLiteral("&Sim"), QStringLiteral("&Sí"), QStringLiteral("&Yes")}},
+            {QMessageBox::No, {QStringLiteral("&Não"), QStringLiteral("&No"), QStringLiteral("&No")}},
+            {QMessageBox::Cancel,
+             {QStringLiteral("Cancelar"), QStringLiteral("Cancelar"), QStringLiteral("Cancel")}},
+            {QMessageBox::Ok, {QStringLiteral("OK"), QStringLiteral("Aceptar"), QStringLiteral("OK")}},
+        };
+        for (const auto& c : captions) {
+            if (QAbstractButton* b = box.button(c.button))
+                b->setText(c.text.in(activeLanguage()));
+        }
         const auto toButton = [](Answer a) {
             switch (a) {
             case Answer::Ok:

@@ -27,7 +27,11 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,7 +66,8 @@ QVariant inteiro(const QVariant& value) {
     return d ? QVariant(d->units()) : QVariant();
 }
 
-/// The grid's columns, in order; SITUACAO is hidden.
+/// The grid's columns, in order.  The row's state SITUACAO (the hidden "..." column of the
+/// layout) is not offered: this dialog never changes it, it only copies it into the lot.
 const QStringList& colunasCurral() {
     static const QStringList colunas = {s("Número Curral"),
                                         QStringLiteral("Quantidade"),
@@ -71,7 +76,6 @@ const QStringList& colunasCurral() {
                                         QStringLiteral("QUANTIDADE_EMERGENCIA"),
                                         s("Observação"),
                                         QStringLiteral("RASTREADO"),
-                                        QStringLiteral("SITUACAO"),
                                         QStringLiteral("DATA"),
                                         QStringLiteral("SEQUENCIA"),
                                         QStringLiteral("NUMERO_LOTE")};
@@ -87,6 +91,54 @@ constexpr Contagem contagens[] = {{"Quantidade", "Vivos"},
                                   {"QUANTIDADE_MORTO", "Mortos"},
                                   {"QUANTIDADE_REJEITADO", "Rejeitados"},
                                   {"QUANTIDADE_EMERGENCIA", "Emergência"}};
+
+/// The "Rastreado" cell as a check box: ticked for 1, clear for anything else (an empty value
+/// too).  A click on the cell or Space on it writes 1 or 0 when the grid edits; no text editor.
+class CaixaRastreado : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static bool marcado(const QModelIndex& index) {
+        const QVariant v = index.data(DatasetModel::ValueRole);
+        return !v.isNull() && v.toDouble() == 1;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem fundo = option;
+        initStyleOption(&fundo, index);
+        fundo.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &fundo, painter, widget);
+        QStyleOptionButton caixa;
+        caixa.state = QStyle::State_Enabled | (marcado(index) ? QStyle::State_On : QStyle::State_Off);
+        const QSize tamanho = style->sizeFromContents(QStyle::CT_CheckBox, &caixa, QSize(), widget);
+        caixa.rect = QRect(option.rect.center() - QPoint(tamanho.width() / 2, tamanho.height() / 2), tamanho);
+        style->drawControl(QStyle::CE_CheckBox, &caixa, painter, widget);
+    }
+
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return nullptr;
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem&,
+                     const QModelIndex& index) override {
+        if (!(model->flags(index) & Qt::ItemIsEditable))
+            return false;
+        bool alternar = false;
+        if (event->type() == QEvent::MouseButtonRelease)
+            alternar = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        else if (event->type() == QEvent::MouseButtonDblClick)
+            return true; // a double click is two clicks, not an editor
+        else if (event->type() == QEvent::KeyPress)
+            alternar = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
+        if (!alternar)
+            return false;
+        model->setData(index, marcado(index) ? QStringLiteral("0") : QStringLiteral("1"), Qt::EditRole);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -218,6 +270,9 @@ void TF_RecebimentoGadoDetalheRecebimentoDetalhe::montarTela() {
     DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
     DBEdit2->setFixedWidth(80);
     DBEdit2->setAlignment(Qt::AlignRight);
+    // Whole heads: digits (with '.' grouping) only.
+    DBEdit2->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]{0,14}")), DBEdit2));
     labelQuantidade->setBuddy(DBEdit2);
     new LineEditBinding(DBEdit2, item(), QStringLiteral("Quantidade"));
     LabelNumeroLote = new QLabel(QStringLiteral("Lote"), Panel5);
@@ -266,8 +321,8 @@ void TF_RecebimentoGadoDetalheRecebimentoDetalhe::montarTela() {
     cxGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
     cxGrid1->verticalHeader()->hide();
-    cxGrid1->horizontalHeader()->setStretchLastSection(true);
-    cxGrid1->setColumnHidden(colunasCurral().indexOf(QStringLiteral("SITUACAO")), true);
+    cxGrid1->setItemDelegateForColumn(int(colunasCurral().indexOf(QStringLiteral("RASTREADO"))),
+                                      new CaixaRastreado(cxGrid1));
     // Columns sized to their titles and contents whenever the pens are read.
     AjusteColunas::instalar(cxGrid1);
     cxGrid1->setMinimumSize(900, 220);
@@ -363,7 +418,6 @@ void TF_RecebimentoGadoDetalheRecebimentoDetalhe::abrirCurral() {
     for (const char* campo : {"DATA", "SEQUENCIA", "NUMERO_LOTE", "CARCACA_PESAGEM"})
         if (Field* f = Q_Curral->findField(QString::fromLatin1(campo)))
             f->setReadOnly(true);
-    cxGrid1->setColumnHidden(DS_Curral->columnOf(QStringLiteral("SITUACAO")), true);
 }
 
 // --- showing -----------------------------------------------------------------------------------

@@ -14,8 +14,12 @@
 #include "framework/Guard.h"
 #include "framework/PesquisaGlobal5.h"
 #include "framework/UpdateSql.h"
+#include "receiving/DialogosDetalhe.h"
 #include "receiving/DialogosItem.h"
 #include "receiving/TCF_OrdemCompraRecebimentoItem.h"
+#include "receiving/U_RecebimentoGado.h"
+#include "receiving/U_RecebimentoGadoDetalhe.h"
+#include "receiving/U_RecebimentoGadoDetalheRecebimento.h"
 #include "receiving/U_RecebimentoGadoDetalheRecebimentoDetalhe.h"
 
 #include <QApplication>
@@ -225,6 +229,7 @@ protected:
         zelta::test::whenModal([&](QWidget* modal) {
             EXPECT_EQ(modal, &dialogo);
             ran = true;
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialogo));
             acao();
             if (dialogo.isVisible()) {
                 msg().answers = {Messages::Answer::No, Messages::Answer::No};
@@ -626,6 +631,39 @@ TEST_P(CurralLoteTest, APenRowsStateGoesToItsOwnLotOnly) {
         scalar(QStringLiteral("SELECT situacao_lote FROM zelta_pec.lote_abate WHERE id_lote_abate = 1000301"))
             .toString(),
         QStringLiteral("A"));
+}
+
+TEST_P(CurralLoteTest, TheTraceableBoxTogglesWithSpaceOrAClickAndIsWritten) {
+    item(kItem, 1, 20);
+    curral(1000100, kItem, 5, {10, 0, 0, 0});
+    curral(1000101, kItem, 6, {5, 0, 0, 0});
+    TF_RecebimentoGadoDetalheRecebimentoDetalhe dialogo(contexto);
+    abrir(
+        dialogo,
+        [&] {
+            const int coluna = dialogo.DS_Curral->columnOf(QStringLiteral("RASTREADO"));
+            dialogo.cxGrid1->setFocus(Qt::TabFocusReason);
+            dialogo.cxGrid1->setCurrentIndex(dialogo.DS_Curral->index(0, coluna));
+            tecla(&dialogo, Qt::Key_Space);
+            EXPECT_EQ(dialogo.Q_Curral->fieldByName(QStringLiteral("RASTREADO")).asInteger(), 1);
+            EXPECT_EQ(dialogo.Q_Curral->state(), Dataset::State::Edit);
+            // No text editor opened on the cell: the keys still go to the grid.
+            EXPECT_EQ(foco(&dialogo), dialogo.cxGrid1);
+            tecla(&dialogo, Qt::Key_Down); // the first pen is written
+            EXPECT_EQ(contar(QStringLiteral("SELECT rastreado FROM zelta_pec.lote_abate_curral WHERE "
+                                            "id_lote_abate_curral = 1000100")),
+                      1);
+            // A click on the second pen's box ticks it.
+            const QRect caixa = dialogo.cxGrid1->visualRect(dialogo.DS_Curral->index(1, coluna));
+            QTest::mouseClick(dialogo.cxGrid1->viewport(), Qt::LeftButton, {}, caixa.center());
+            EXPECT_EQ(dialogo.Q_Curral->fieldByName(QStringLiteral("RASTREADO")).asInteger(), 1);
+            msg().answers = {Messages::Answer::Yes};
+            dialogo.B_Sair->click();
+            EXPECT_FALSE(dialogo.isVisible());
+        },
+        kItem);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM zelta_pec.lote_abate_curral WHERE rastreado = 1")),
+              2);
 }
 
 TEST_P(CurralLoteTest, ThePenCaptionIsTheCompanysNameForAPen) {
@@ -1050,4 +1088,198 @@ TEST_P(CurralLoteTest, TheEntrysFactoryMakesThePensDialog) {
     EXPECT_EQ(F_RecebimentoGadoDetalheRecebimentoDetalhe, dialogo.get());
 }
 
+// --- through the receiving entry ---------------------------------------------------------------
+
+namespace {
+
+/// The whole chain as the clerk opens it: list, order detail, receiving entry, its item.
+class CurralEntradaTest : public DbTest {
+protected:
+    QDate abate = QDate::currentDate().addDays(1);
+    std::unique_ptr<ScriptedMessages::Guard> mensagens;
+    std::unique_ptr<TF_RecebimentoGado> lista;
+    static constexpr int kFarmer = 1000100;
+    static constexpr int kFazenda = 1000500;
+    static constexpr int kRecebimentoEntrada = 1000060;
+    static constexpr int kItemEntrada = 1000070;
+
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        mensagens = std::make_unique<ScriptedMessages::Guard>();
+        restaurarDialogosDetalhe();
+        restaurarDialogosItem();
+        exec(u8("INSERT INTO zelta_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico 1')"));
+        exec(QStringLiteral(
+            "INSERT INTO zelta_pec.parametros (codigo_empresa, aprovacao_ordem_compra, "
+            "pesagem_recebimento, tipo_lote_abate, local_recebimento_animais) VALUES (1, 0, 1, 'M', "
+            "'Curral')"));
+        exec(QStringLiteral("INSERT INTO zelta_pec.parametro_ordem_compra_gado (codigo_empresa, "
+                            "exibicao_assessor_recebimento) VALUES (1, 'R')"));
+        exec(QStringLiteral(
+            "INSERT INTO zelta_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao, "
+            "ativa, tipo_processo, pesagem_item_recebimento) VALUES (10, 1, 'Bovinos', 1, 'M', 0)"));
+        exec(QStringLiteral(
+            "INSERT INTO zelta_pec.especie_gado (id_especie_gado, descricao, sexo) VALUES (1, 'Boi', 'M')"));
+        exec(QStringLiteral("INSERT INTO zelta_ven.tipo_entidade (id_tipo_entidade, codigo_tipo_entidade, "
+                            "descricao) VALUES (1, 5, 'Pecuarista')"));
+        exec(QStringLiteral(
+                 "INSERT INTO zelta_ven.entidade (id_entidade, codigo_entidade, nome, ativa) VALUES "
+                 "(%1, %1, 'José da Silva', 1)")
+                 .arg(kFarmer));
+        exec(QStringLiteral("INSERT INTO zelta_ven.relacionamento_entidade (id_entidade, id_tipo_entidade) "
+                            "VALUES (%1, 1)")
+                 .arg(kFarmer));
+        exec(QStringLiteral("INSERT INTO zelta_pec.propriedade_rural (id_propriedade_rural, id_entidade, "
+                            "descricao) VALUES (%1, %2, 'Fazenda Boa Vista')")
+                 .arg(kFazenda)
+                 .arg(kFarmer));
+        exec(QStringLiteral(
+            "INSERT INTO zelta.config_zelta (lotes_abate_manual_reservados, "
+            "utiliza_ordem_recebimento, codigo_pais_empresa, permite_pecuarista_nulo_oc) VALUES "
+            "(0, 0, 55, 0)"));
+        Query(db())
+            .sql(QStringLiteral(
+                "INSERT INTO zelta_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, "
+                "id_linha_producao, data_compra, data_abate, situacao, id_entidade_proprietario, "
+                "id_propriedade_rural, pesar_balanca, peso_morto, rastreado) VALUES (:i, 1, 10, "
+                ":dc, :da, 'FE', :f, :p, 1, 0, 1)"))
+            .bind(QStringLiteral("i"), kOrdem)
+            .bind(QStringLiteral("dc"), QDate::currentDate().addDays(-10))
+            .bind(QStringLiteral("da"), abate)
+            .bind(QStringLiteral("f"), kFarmer)
+            .bind(QStringLiteral("p"), kFazenda)
+            .exec();
+        exec(QStringLiteral("INSERT INTO zelta_pec.item_ordem_compra_gado (id_item_ordem_compra_gado, "
+                            "id_ordem_compra_gado, id_especie_gado, quantidade) VALUES (1000040, %1, 1, 30)")
+                 .arg(kOrdem));
+        exec(QStringLiteral("INSERT INTO zelta_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, data, "
+                            "numero_lote) VALUES (1000080, %1, '%2', 10)")
+                 .arg(kOrdem)
+                 .arg(abate.toString(Qt::ISODate)));
+    }
+
+    void TearDown() override {
+        restaurarDialogosDetalhe();
+        restaurarDialogosItem();
+        lista.reset();
+        mensagens.reset();
+        QLocale::setDefault(QLocale::c());
+        DbTest::TearDown();
+    }
+
+    ScriptedMessages& msg() { return **mensagens; }
+
+    void recebimento(const QVariant& fechamento) {
+        Query(db())
+            .sql(QStringLiteral(
+                "INSERT INTO zelta_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, "
+                "data_emissao, id_entidade_proprietario, id_propriedade_rural, data_fechamento, "
+                "pecuarista_principal, km_recebimento, meio_transporte) VALUES (:r, :o, :d, :f, :p, "
+                ":fe, 0, 120, 'CA')"))
+            .bind(QStringLiteral("r"), kRecebimentoEntrada)
+            .bind(QStringLiteral("o"), kOrdem)
+            .bind(QStringLiteral("d"), abate)
+            .bind(QStringLiteral("f"), kFarmer)
+            .bind(QStringLiteral("p"), kFazenda)
+            .bind(QStringLiteral("fe"),
+                  fechamento.isNull() ? QVariant(QMetaType::fromType<QDateTime>()) : fechamento)
+            .exec();
+        exec(QStringLiteral("INSERT INTO zelta_pec.item_recebimento_gado (id_item_recebimento_gado, "
+                            "id_recebimento_gado, id_especie_gado, quantidade) VALUES (%1, %2, 1, 20)")
+                 .arg(kItemEntrada)
+                 .arg(kRecebimentoEntrada));
+    }
+
+    /// Opens the stored receiving in the entry and, from it, its item in the pens dialog; the
+    /// action runs while the pens dialog is the modal window.
+    void item(const std::function<void(TF_RecebimentoGadoDetalheRecebimentoDetalhe&)>& acao) {
+        lista = std::make_unique<TF_RecebimentoGado>();
+        lista->setDataAbate(abate);
+        lista->show();
+        QCoreApplication::processEvents();
+        lista->B_LocalizaClick();
+        ASSERT_TRUE(lista->MainTable->locate(u8("Número Ordem Compra"), double(kOrdem)));
+        TF_RecebimentoGadoDetalhe& d = *lista->detalhe();
+        d.hide();
+        d.MainTable = lista->MainTable;
+        d.show();
+        QCoreApplication::processEvents();
+        auto form = dialogosDetalhe().recebimento(d);
+        auto* e = dynamic_cast<TF_RecebimentoGadoDetalheRecebimento*>(form.get());
+        ASSERT_NE(e, nullptr);
+        bool viu = false;
+        zelta::test::whenModal([&](QWidget*) {
+            zelta::test::whenModalOtherThan(e, [&](QWidget* modal) {
+                auto* pens = qobject_cast<TF_RecebimentoGadoDetalheRecebimentoDetalhe*>(modal);
+                EXPECT_NE(pens, nullptr);
+                if (pens) {
+                    viu = true;
+                    EXPECT_EQ(pens, e->F_RecebimentoGadoDetalheRecebimentoDetalhe());
+                    acao(*pens);
+                    if (pens->isVisible()) {
+                        msg().answers = {Messages::Answer::No, Messages::Answer::No};
+                        pens->B_Sair->click();
+                    }
+                }
+                msg().answers = {Messages::Answer::No};
+                e->B_Sair->click();
+            });
+            e->SpeedButton17->click();
+        });
+        ASSERT_TRUE(d.Q_Recebimento->locate(u8("Número Recebimento"), double(kRecebimentoEntrada)));
+        e->AlteraRegistro(*d.Q_Recebimento);
+        EXPECT_TRUE(viu);
+    }
+};
+
+} // namespace
+
+TEST_P(CurralEntradaTest, TheEntryOpensTheItemInThePensDialogWithTheOrdersContext) {
+    recebimento(QVariant());
+    item([&](TF_RecebimentoGadoDetalheRecebimentoDetalhe& d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        const auto foco = [] {
+            QCoreApplication::processEvents();
+            return QApplication::focusWidget();
+        };
+        EXPECT_EQ(d.DBEdit1->text(), QStringLiteral("1"));
+        EXPECT_EQ(d.DBEditEspecie->text(), QStringLiteral("Boi"));
+        EXPECT_EQ(d.DS_Curral->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Curral"));
+        EXPECT_EQ(d.edtNumeroLote->text(), QStringLiteral("10"));
+        EXPECT_TRUE(d.edtNumeroLote->isEnabled()); // the company numbers its lots by hand
+        EXPECT_TRUE(d.SpeedButton4->isEnabled());
+        // A pen of the order's traceable cattle, written at once.
+        d.SpeedButton4->click();
+        EXPECT_EQ(d.Q_Curral->fieldByName(QStringLiteral("RASTREADO")).asInteger(), 1);
+        ASSERT_TRUE(d.cxGrid1->isAncestorOf(foco()));
+        QTest::keyClicks(foco(), QStringLiteral("4"));
+        QTest::keyClick(foco(), Qt::Key_Return);
+        QTest::keyClick(foco(), Qt::Key_2);
+        QTest::keyClick(foco(), Qt::Key_0);
+        QTest::keyClick(foco(), Qt::Key_Return);
+        msg().answers = {Messages::Answer::Yes};
+        d.B_Sair->click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(scalar(QStringLiteral("SELECT quantidade FROM zelta_pec.lote_abate_curral WHERE "
+                                    "id_item_recebimento_gado = %1 AND numero_curral = 4")
+                         .arg(kItemEntrada))
+                  .toInt(),
+              20);
+}
+
+TEST_P(CurralEntradaTest, AClosedReceivingOpensItsItemReadOnly) {
+    recebimento(QDateTime(abate, QTime(18, 0)));
+    item([&](TF_RecebimentoGadoDetalheRecebimentoDetalhe& d) {
+        EXPECT_TRUE(d.DBEdit1->isReadOnly());
+        EXPECT_TRUE(d.DBEdit2->isReadOnly());
+        EXPECT_FALSE(d.SpeedButton4->isEnabled());
+        EXPECT_TRUE(d.DS_Curral->readOnly());
+    });
+}
+
 ZELTA_DB_TEST_SUITE(CurralLoteTest);
+ZELTA_DB_TEST_SUITE(CurralEntradaTest);
