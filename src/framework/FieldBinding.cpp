@@ -288,7 +288,7 @@ QVariant NumericEditBinding::read() const {
     Field* f = field();
     if (text.isEmpty() || !f)
         return QVariant();
-    return Field::typedNumber(text, decimals(), f->name()).toVariant();
+    return Field::typedNumber(text, decimals(), f->displayLabel()).toVariant();
 }
 
 // --- date-time edit ----------------------------------------------------------------

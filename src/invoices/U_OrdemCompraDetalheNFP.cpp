@@ -641,11 +641,11 @@ void TF_OrdemCompraDetalheNFP::ligaControles() {
     new LineEditBinding(DBEditNatureza, q, QStringLiteral("Código Natureza Operação"));
     new LineEditBinding(DBTextNatureza, q, QStringLiteral("Descrição Natureza Operação"));
     new MaskEditBinding(DBEditChaveAcesso, q, QStringLiteral("CHAVE_ACESSO"));
-    new LineEditBinding(DBEditValorTotal, q, QStringLiteral("Valor Total"));
-    new LineEditBinding(DBEditBaseCalculo, q, QStringLiteral("BASE_CALCULO_ICMS"));
-    new LineEditBinding(DBEditAliquota, q, QStringLiteral("Alíquota ICMS"));
-    new LineEditBinding(DBEditValorIcms, q, QStringLiteral("Valor Icms"));
-    new LineEditBinding(DBEditIcmsFrete, q, QStringLiteral("VALOR_ICMS_FRETE_REC_ORIGEM"));
+    new NumericEditBinding(DBEditValorTotal, q, QStringLiteral("Valor Total"));
+    new NumericEditBinding(DBEditBaseCalculo, q, QStringLiteral("BASE_CALCULO_ICMS"));
+    new NumericEditBinding(DBEditAliquota, q, QStringLiteral("Alíquota ICMS"));
+    new NumericEditBinding(DBEditValorIcms, q, QStringLiteral("Valor Icms"));
+    new NumericEditBinding(DBEditIcmsFrete, q, QStringLiteral("VALOR_ICMS_FRETE_REC_ORIGEM"));
     new LineEditBinding(DBETimbrado, q, QStringLiteral("NUMERO_TIMBRADO"));
     new LineEditBinding(DBEditDataValidade, q, QStringLiteral("DATA_VALIDADE"));
 

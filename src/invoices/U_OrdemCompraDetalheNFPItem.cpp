@@ -98,11 +98,11 @@ TF_OrdemCompraDetalheNFPItem::TF_OrdemCompraDetalheNFPItem(TF_OrdemCompraDetalhe
     Dataset& q = *nota_.Q_ItemNotaFiscal;
     new LineEditBinding(DBEditCodigo, q, QStringLiteral("Código"));
     new LineEditBinding(DBTextEspecie, q, QStringLiteral("Espécie"));
-    new LineEditBinding(DBEditQuantidade, q, QStringLiteral("Quantidade"));
-    new LineEditBinding(DBEditValorTotal, q, QStringLiteral("Valor Total"));
-    new LineEditBinding(DBEditBaseICMS, q, QStringLiteral("BASE_CALCULO_ICMS"));
-    new LineEditBinding(DBEditAliquotaICMS, q, QStringLiteral("ALIQUOTA_ICMS"));
-    new LineEditBinding(DBEditValorICMS, q, QStringLiteral("VALOR_ICMS"));
+    new NumericEditBinding(DBEditQuantidade, q, QStringLiteral("Quantidade"));
+    new NumericEditBinding(DBEditValorTotal, q, QStringLiteral("Valor Total"));
+    new NumericEditBinding(DBEditBaseICMS, q, QStringLiteral("BASE_CALCULO_ICMS"));
+    new NumericEditBinding(DBEditAliquotaICMS, q, QStringLiteral("ALIQUOTA_ICMS"));
+    new NumericEditBinding(DBEditValorICMS, q, QStringLiteral("VALOR_ICMS"));
     new LineEditBinding(DBEditObservacao, q, QStringLiteral("OBSERVACAO"));
 
     setOnExit(DBEditCodigo, [this] { DBEditCodigoExit(); });

@@ -193,8 +193,9 @@ TEST_P(NotaFiscalProdutorItemTest, ValuesThatDoNotFitTheirColumnsAreRefused) {
                  QStringLiteral("Valor Total")},
                 {item.DBEditAliquotaICMS, QStringLiteral("1,23456"), QStringLiteral("ALIQUOTA_ICMS"),
                  QStringLiteral("ICMS")},
+                // Named as the items grid titles the column.
                 {item.DBEditBaseICMS, QStringLiteral("0,001"), QStringLiteral("BASE_CALCULO_ICMS"),
-                 QStringLiteral("Base Cálculo ICMS")},
+                 QStringLiteral("Base Cálculo")},
             };
             for (const auto& c : casos) {
                 msgs().shown.clear();
