@@ -2,6 +2,8 @@
 
 #include "core/Errors.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -294,10 +296,14 @@ std::optional<Decimal> Decimal::fromVariant(const QVariant& value, int scale, Ro
     }
     case QMetaType::Double:
     case QMetaType::Float:
-        d = fromDouble(value.toDouble(), scale < 0 ? MaxScale : scale, rounding);
-        if (d && scale < 0)
-            d = d->normalized();
-        return d;
+        if (scale >= 0)
+            return fromDouble(value.toDouble(), scale, rounding);
+        // No scale asked: the shortest decimal that reads back as the double, with as many
+        // decimals as that has (18500.5 keeps one; rounding it to 18 would not fit).
+        if (!std::isfinite(value.toDouble()))
+            return std::nullopt;
+        d = fromText(QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest));
+        return d ? std::optional<Decimal>(d->normalized()) : std::nullopt;
     case QMetaType::QString: {
         const QString text = value.toString();
         d = fromText(text);

@@ -13,6 +13,7 @@
 #include "framework/FieldBinding.h"
 #include "framework/Guard.h"
 #include "framework/Messages.h"
+#include "framework/NumericEdit.h"
 #include "framework/Transaction.h"
 #include "framework/UpdateSql.h"
 
@@ -25,13 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QRegularExpressionValidator>
-#include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -91,54 +86,6 @@ constexpr Contagem contagens[] = {{"Quantidade", "Vivos"},
                                   {"QUANTIDADE_MORTO", "Mortos"},
                                   {"QUANTIDADE_REJEITADO", "Rejeitados"},
                                   {"QUANTIDADE_EMERGENCIA", "Emergência"}};
-
-/// The "Rastreado" cell as a check box: ticked for 1, clear for anything else (an empty value
-/// too).  A click on the cell or Space on it writes 1 or 0 when the grid edits; no text editor.
-class CaixaRastreado : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    static bool marcado(const QModelIndex& index) {
-        const QVariant v = index.data(DatasetModel::ValueRole);
-        return !v.isNull() && v.toDouble() == 1;
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyleOptionViewItem fundo = option;
-        initStyleOption(&fundo, index);
-        fundo.text.clear();
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &fundo, painter, widget);
-        QStyleOptionButton caixa;
-        caixa.state = QStyle::State_Enabled | (marcado(index) ? QStyle::State_On : QStyle::State_Off);
-        const QSize tamanho = style->sizeFromContents(QStyle::CT_CheckBox, &caixa, QSize(), widget);
-        caixa.rect = QRect(option.rect.center() - QPoint(tamanho.width() / 2, tamanho.height() / 2), tamanho);
-        style->drawControl(QStyle::CE_CheckBox, &caixa, painter, widget);
-    }
-
-    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override {
-        return nullptr;
-    }
-
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem&,
-                     const QModelIndex& index) override {
-        if (!(model->flags(index) & Qt::ItemIsEditable))
-            return false;
-        bool alternar = false;
-        if (event->type() == QEvent::MouseButtonRelease)
-            alternar = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
-        else if (event->type() == QEvent::MouseButtonDblClick)
-            return true; // a double click is two clicks, not an editor
-        else if (event->type() == QEvent::KeyPress)
-            alternar = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
-        if (!alternar)
-            return false;
-        model->setData(index, marcado(index) ? QStringLiteral("0") : QStringLiteral("1"), Qt::EditRole);
-        return true;
-    }
-};
 
 } // namespace
 
@@ -266,22 +213,18 @@ void TF_RecebimentoGadoDetalheRecebimentoDetalhe::criarDatasets() {
 void TF_RecebimentoGadoDetalheRecebimentoDetalhe::montarTela() {
     // The item's quantity and the order's lot number, under species and breed.
     auto* labelQuantidade = new QLabel(QStringLiteral("Quantidade"), Panel5);
-    DBEdit2 = new QLineEdit(Panel5);
+    DBEdit2 = new NumericEdit(Panel5);
     DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
     DBEdit2->setFixedWidth(80);
-    DBEdit2->setAlignment(Qt::AlignRight);
-    // Whole heads: digits (with '.' grouping) only.
-    DBEdit2->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]{0,14}")), DBEdit2));
     labelQuantidade->setBuddy(DBEdit2);
-    new LineEditBinding(DBEdit2, item(), QStringLiteral("Quantidade"));
+    new NumericEditBinding(DBEdit2, item(), QStringLiteral("Quantidade"));
     LabelNumeroLote = new QLabel(QStringLiteral("Lote"), Panel5);
-    edtNumeroLote = new QLineEdit(Panel5);
+    // A whole number with thousands separators.
+    edtNumeroLote = new NumericEdit(Panel5);
     edtNumeroLote->setObjectName(QStringLiteral("edtNumeroLote"));
     edtNumeroLote->setFixedWidth(110);
-    edtNumeroLote->setAlignment(Qt::AlignRight);
-    edtNumeroLote->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]{0,20}")), edtNumeroLote));
+    edtNumeroLote->setDecimals(0);
+    edtNumeroLote->setNegativeAllowed(false);
     LabelNumeroLote->setBuddy(edtNumeroLote);
     auto* linha = new QHBoxLayout;
     linha->addWidget(DBEdit2);
@@ -295,16 +238,6 @@ void TF_RecebimentoGadoDetalheRecebimentoDetalhe::montarTela() {
         if (!carregandoLote_)
             numeroLoteDigitado_ = true;
     });
-    connect(edtNumeroLote, &QLineEdit::editingFinished, this, [this] {
-        // Shown again with its thousands separator.
-        const QVariant numero = numeroLoteEditado();
-        if (!numero.isNull()) {
-            carregandoLote_ = true;
-            edtNumeroLote->setText(
-                QLocale(QLocale::Portuguese, QLocale::Brazil).toString(numero.toLongLong()));
-            carregandoLote_ = false;
-        }
-    });
 
     // "Alocação": the pens of the item.
     GroupBox18 = new QGroupBox(s("Alocação"), this);
@@ -315,14 +248,16 @@ void TF_RecebimentoGadoDetalheRecebimentoDetalhe::montarTela() {
     DS_Curral = new DatasetModel(*Q_Curral, this);
     DS_Curral->setColumns(colunasCurral());
     DS_Curral->setReadOnly(false);
+    // "Rastreado" is a check box (1 ticked, 0 clear); the lot's columns are only shown.
+    DS_Curral->setCheckColumn(QStringLiteral("RASTREADO"), 1, 0);
+    for (const char* campo : {"DATA", "SEQUENCIA", "NUMERO_LOTE"})
+        DS_Curral->setColumnReadOnly(QString::fromLatin1(campo));
     cxGrid1->setModel(DS_Curral);
     DS_Curral->attachView(cxGrid1);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     cxGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
     cxGrid1->verticalHeader()->hide();
-    cxGrid1->setItemDelegateForColumn(int(colunasCurral().indexOf(QStringLiteral("RASTREADO"))),
-                                      new CaixaRastreado(cxGrid1));
     // Columns sized to their titles and contents whenever the pens are read.
     AjusteColunas::instalar(cxGrid1);
     cxGrid1->setMinimumSize(900, 220);
@@ -414,10 +349,6 @@ void TF_RecebimentoGadoDetalheRecebimentoDetalhe::abrirCurral() {
     Q_Curral->setParam(QStringLiteral("ID_ITEM_RECEBIMENTO_GADO"),
                        inteiro(item().fieldByName(QStringLiteral("ID_ITEM_RECEBIMENTO_GADO")).value()));
     Q_Curral->open();
-    // The lot's columns are shown, never typed into.
-    for (const char* campo : {"DATA", "SEQUENCIA", "NUMERO_LOTE", "CARCACA_PESAGEM"})
-        if (Field* f = Q_Curral->findField(QString::fromLatin1(campo)))
-            f->setReadOnly(true);
 }
 
 // --- showing -----------------------------------------------------------------------------------
@@ -525,17 +456,16 @@ double TF_RecebimentoGadoDetalheRecebimentoDetalhe::numeroLoteDaOrdem() const {
 
 void TF_RecebimentoGadoDetalheRecebimentoDetalhe::mostrarNumeroLote(double numero) {
     carregandoLote_ = true;
-    edtNumeroLote->setText(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(qRound64(numero)));
+    edtNumeroLote->setValue(Decimal::fromDouble(numero, 0).value_or(Decimal()));
     carregandoLote_ = false;
     numeroLoteLembrado_ = numero;
     numeroLoteDigitado_ = false;
 }
 
 QVariant TF_RecebimentoGadoDetalheRecebimentoDetalhe::numeroLoteEditado() const {
-    const QString texto = edtNumeroLote->text().trimmed();
-    if (texto.isEmpty())
+    if (edtNumeroLote->text().trimmed().isEmpty())
         return qlonglong(0);
-    const auto numero = Decimal::parse(texto);
+    const std::optional<Decimal> numero = edtNumeroLote->number();
     if (!numero || !numero->fitsScale(0) || numero->isNegative() || *numero > limiteNumerico())
         return {};
     return numero->rounded(0).units();

@@ -30,6 +30,7 @@ namespace zelta {
 
 class Dataset;
 class DatasetModel;
+class NumericEdit;
 class UpdateSql;
 
 class TF_RecebimentoGadoDetalheRecebimentoDetalhe : public TCF_OrdemCompraRecebimentoItem {
@@ -45,10 +46,10 @@ public:
     DatasetModel* DS_Curral = nullptr;
 
     // --- controls ------------------------------------------------------------------------------
-    QLineEdit* DBEdit2 = nullptr; ///< "Quantidade" of the item
+    NumericEdit* DBEdit2 = nullptr; ///< "Quantidade" of the item
     QLabel* LabelNumeroLote = nullptr;
-    QLineEdit* edtNumeroLote = nullptr; ///< the order's slaughter-lot number ("Lote")
-    QGroupBox* GroupBox18 = nullptr;    ///< "Alocação"
+    NumericEdit* edtNumeroLote = nullptr; ///< the order's slaughter-lot number ("Lote")
+    QGroupBox* GroupBox18 = nullptr;      ///< "Alocação"
     QTableView* cxGrid1 = nullptr;
     QToolButton* SpeedButton4 = nullptr;     ///< "Inclui Alocação Curral"
     QToolButton* SpeedButton7 = nullptr;     ///< "Exclui Alocação Curral"

@@ -158,6 +158,11 @@ TEST(DecimalTest, DoublesBecomeTheirShortestDecimal) {
     EXPECT_FALSE(Decimal::fromDouble(std::nan(""), 2).has_value());
     EXPECT_FALSE(Decimal::fromDouble(1e300, 2).has_value());
     EXPECT_EQ(Decimal::fromVariant(QVariant(0.1 + 0.2))->toString(), QStringLiteral("0.30000000000000004"));
+    // Without a scale, a double keeps the decimals it has, however large its integer part.
+    EXPECT_EQ(Decimal::fromVariant(QVariant(18500.5))->toString(), QStringLiteral("18500.5"));
+    EXPECT_EQ(Decimal::fromVariant(QVariant(44430.0))->toString(), QStringLiteral("44430"));
+    EXPECT_EQ(Decimal::fromVariant(QVariant(1.5e-7))->toString(), QStringLiteral("0.00000015"));
+    EXPECT_FALSE(Decimal::fromVariant(QVariant(std::nan(""))).has_value());
 }
 
 TEST(DecimalTest, TextAndVariant) {

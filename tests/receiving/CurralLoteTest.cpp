@@ -12,6 +12,7 @@
 #include "framework/DatasetModel.h"
 #include "framework/FieldBinding.h"
 #include "framework/Guard.h"
+#include "framework/NumericEdit.h"
 #include "framework/PesquisaGlobal5.h"
 #include "framework/UpdateSql.h"
 #include "receiving/DialogosDetalhe.h"
