@@ -57,6 +57,7 @@ void Query::readKinds() {
     const QSqlRecord record = query_.record();
     kinds_.assign(static_cast<size_t>(record.count()), FieldKind::Unknown);
     scales_.assign(static_cast<size_t>(record.count()), -1);
+    lengths_.assign(static_cast<size_t>(record.count()), -1);
     if (isPostgres(db_)) {
         for (int i = 0; i < record.count(); ++i) {
             // numeric(p,s) columns: the driver gives s as the field's precision.
@@ -85,6 +86,9 @@ void Query::readKinds() {
                 break;
             case QMetaType::QString:
                 kinds_[size_t(i)] = FieldKind::Text;
+                // varchar(n)/char(n): the driver gives n as the field's length.
+                if (record.field(i).length() > 0)
+                    lengths_[size_t(i)] = record.field(i).length();
                 break;
             default:
                 break;
@@ -104,6 +108,7 @@ void Query::readKinds() {
         if (declared) {
             kinds_[size_t(i)] = kindFromDeclaredType(QString::fromUtf8(declared));
             scales_[size_t(i)] = scaleFromDeclaredType(QString::fromUtf8(declared));
+            lengths_[size_t(i)] = lengthFromDeclaredType(QString::fromUtf8(declared));
         }
     }
 }
@@ -139,6 +144,10 @@ FieldKind Query::columnKind(int column) const {
 
 int Query::columnScale(int column) const {
     return column >= 0 && size_t(column) < scales_.size() ? scales_[size_t(column)] : -1;
+}
+
+int Query::columnLength(int column) const {
+    return column >= 0 && size_t(column) < lengths_.size() ? lengths_[size_t(column)] : -1;
 }
 
 QVariant Query::value(int column) const {
@@ -190,6 +199,22 @@ int scaleFromDeclaredType(const QString& declared) {
     if (parts.size() == 2 && !ok)
         return -1;
     return scale >= 0 && scale <= 18 ? scale : -1;
+}
+
+int lengthFromDeclaredType(const QString& declared) {
+    const QString type = declared.trimmed().toUpper();
+    if (!type.startsWith(QLatin1String("VARCHAR")) && !type.startsWith(QLatin1String("CHAR")) &&
+        !type.startsWith(QLatin1String("NVARCHAR")) && !type.startsWith(QLatin1String("CHARACTER")))
+        return -1;
+    const qsizetype open = type.indexOf(QLatin1Char('('));
+    const qsizetype close = type.indexOf(QLatin1Char(')'), open);
+    if (open < 0 || close < 0)
+        return -1;
+    QString inside = type.mid(open + 1, close - open - 1).trimmed();
+    inside = inside.section(QLatin1Char(' '), 0, 0); // "20 CHAR", "20 BYTE"
+    bool ok = false;
+    const int length = inside.toInt(&ok);
+    return ok && length > 0 ? length : -1;
 }
 
 QVariant normalizeValue(const QVariant& raw, FieldKind kind) {

@@ -44,6 +44,8 @@ public:
     /// Decimals of a NUMERIC(p,s)/DECIMAL(p,s) column (s; 0 for NUMERIC(p)); -1 when the
     /// engine does not say (expressions, unconstrained numbers, other kinds).
     int columnScale(int column) const;
+    /// Characters of a VARCHAR(n)/CHAR(n) column (n); -1 when the engine does not say.
+    int columnLength(int column) const;
 
     QVariant value(int column) const;
     QVariant value(const QString& name) const; // throws Error when the column is absent
@@ -62,6 +64,7 @@ private:
     bool prepared_ = false;
     std::vector<FieldKind> kinds_;
     std::vector<int> scales_;
+    std::vector<int> lengths_;
 };
 
 /// Kind from a declared column type ("NUMERIC(15,2)", "DATE", "VARCHAR(20)"...).
@@ -69,6 +72,10 @@ FieldKind kindFromDeclaredType(const QString& declared);
 
 /// Decimals of a declared type: 2 for "NUMERIC(15,2)", 0 for "NUMERIC(9)", -1 otherwise.
 int scaleFromDeclaredType(const QString& declared);
+
+/// Characters of a declared text type: 20 for "VARCHAR(20)", "VARCHAR2(20 CHAR)" or "CHAR(20)";
+/// -1 otherwise.
+int lengthFromDeclaredType(const QString& declared);
 
 /// Converts a value read from the engine to the module's type for the kind.
 QVariant normalizeValue(const QVariant& raw, FieldKind kind);

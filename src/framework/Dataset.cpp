@@ -45,9 +45,16 @@ QVariantList nulls(int count) {
 } // namespace
 
 Dataset::Dataset(QObject* parent) : QObject(parent) {
-    if (DataModule_Library)
-        connect(DataModule_Library, &TDataModule_Library::datasetsClosing, this,
-                &Dataset::closeForDataModule);
+    watchDataModule();
+}
+
+void Dataset::watchDataModule() {
+    // Datasets made before the data module (the shared lookups, created at load) start
+    // watching it when they first open; a data module made again after LibExit is watched too.
+    if (!DataModule_Library || watchedModule_ == DataModule_Library)
+        return;
+    watchedModule_ = DataModule_Library;
+    connect(DataModule_Library, &TDataModule_Library::datasetsClosing, this, &Dataset::closeForDataModule);
 }
 
 Dataset::Dataset(const QSqlDatabase& db, QObject* parent) : Dataset(parent) {
@@ -128,6 +135,10 @@ void Dataset::applyDefinition(Field& field, const FieldDef& def) {
         field.editMask_ = def.editMask;
     if (!def.displayLabel.isEmpty())
         field.displayLabel_ = def.displayLabel;
+    if (def.size > 0) {
+        field.size_ = def.size;
+        field.sizeDeclared_ = true;
+    }
 }
 
 QString Dataset::displayName() const {
@@ -140,6 +151,7 @@ void Dataset::open() {
     if (active())
         return;
     fire(beforeOpen);
+    watchDataModule();
     const ParsedSql parsed = parseSqlParams(sqlText());
     // The prepared statement is kept while the text and the connection stay the same: a list
     // searched again (new line, new date) only runs it with the new values.
@@ -286,6 +298,8 @@ void Dataset::buildFields(const Query& query) {
         }
         if (!field->scaleDeclared_)
             field->scale_ = query.columnScale(c);
+        if (!field->sizeDeclared_)
+            field->size_ = query.columnLength(c);
         if (fresh) {
             for (const FieldDef& def : definitions_) {
                 if (foldFieldName(def.name) == key) {
@@ -299,6 +313,10 @@ void Dataset::buildFields(const Query& query) {
                         field->editMask_ = def.editMask;
                     if (!def.displayLabel.isEmpty())
                         field->displayLabel_ = def.displayLabel;
+                    if (def.size > 0) {
+                        field->size_ = def.size;
+                        field->sizeDeclared_ = true;
+                    }
                     if (def.scale >= 0) {
                         field->scale_ = def.scale;
                         field->scaleDeclared_ = true;

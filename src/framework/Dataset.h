@@ -103,6 +103,10 @@ public:
     void setKeyFields(const QString& names) { keyFields_ = names; }
 
     QSqlDatabase database() const;
+    /// True while the statement of the last open is kept prepared for the next one (dropped
+    /// when a run fails, when the text or the connection changes, and when the library's
+    /// connection is replaced -- DBSync again).
+    bool statementPrepared() const { return prepared_ != nullptr; }
 
     // --- open / close ----------------------------------------------------------------
     /// Runs the statement and reads every row; positions on the first.  Throws DatabaseError.
@@ -243,6 +247,7 @@ private:
     QVariant oldValueOf(int index) const;
     void forceClose();
     void closeForDataModule();
+    void watchDataModule();
     void convertColumn(Field& field);
     void fieldFormatChanged(Field& field);
     void insertRow(bool atEnd);
@@ -280,6 +285,7 @@ private:
     int disabled_ = 0;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> updateHooks_;
     std::unique_ptr<Query> prepared_; ///< the statement of the last open, kept for the next
+    QPointer<QObject> watchedModule_; ///< the data module whose connection changes close us
     QString preparedText_;
 };
 

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -66,6 +67,18 @@ public:
         if (!(index.flags() & Qt::ItemIsUserCheckable))
             box.state &= ~QStyle::State_Enabled;
         style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        // A text cell takes no more than its column.
+        auto* model = qobject_cast<const DatasetModel*>(index.model());
+        Field* field = model ? model->fieldAt(index.column()) : nullptr;
+        if (auto* line = qobject_cast<QLineEdit*>(editor);
+            line && field && field->kind() == FieldKind::Text && field->size() > 0)
+            line->setMaxLength(field->size());
+        return editor;
     }
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

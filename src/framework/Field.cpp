@@ -84,7 +84,7 @@ QString valueText(const QVariant& v) {
 }
 
 [[noreturn]] void invalid(const QString& text, const char* what, const QString& fieldName) {
-    throw Error(QStringLiteral("'%1' não é %2 válido para o campo '%3'")
+    throw Error(QStringLiteral("'%1' não é %2 para o campo '%3'")
                     .arg(text, QString::fromUtf8(what), fieldName));
 }
 
@@ -102,7 +102,7 @@ double Field::asFloat() const {
         bool ok = false;
         const double d = parseNumber(v.toString(), &ok);
         if (!ok)
-            invalid(v.toString(), "um número", name_);
+            invalid(v.toString(), "um número válido", name_);
         return d;
     }
     return v.toDouble();
@@ -203,7 +203,7 @@ Decimal Field::asDecimal() const {
         return Decimal();
     const std::optional<Decimal> d = Decimal::fromVariant(v, scale_);
     if (!d)
-        invalid(v.toString(), "um número", name_);
+        invalid(v.toString(), "um número válido", name_);
     return *d;
 }
 
@@ -212,7 +212,7 @@ Decimal Field::typedNumber(const QString& typed, int scale, const QString& field
     if (!d)
         d = Decimal::fromText(typed);
     if (!d)
-        invalid(typed, "um número", fieldName);
+        invalid(typed, "um número válido", fieldName);
     if (scale >= 0 && !d->fitsScale(scale))
         throw Error(QStringLiteral("'%1' tem mais casas decimais que as %2 do campo \"%3\"")
                         .arg(typed.trimmed())
@@ -236,7 +236,7 @@ QVariant Field::convert(const QVariant& value, FieldKind kind, const QString& fi
         case FieldKind::Unknown:
             return d.toString();
         default:
-            invalid(d.toString(), "um valor", fieldName);
+            invalid(d.toString(), "um valor válido", fieldName);
         }
     }
     const bool text = value.metaType().id() == QMetaType::QString;
@@ -254,14 +254,14 @@ QVariant Field::convert(const QVariant& value, FieldKind kind, const QString& fi
             if (!d)
                 d = Decimal::fromText(value.toString());
             if (!d || !d->fitsScale(0))
-                invalid(value.toString(), "um número inteiro", fieldName);
+                invalid(value.toString(), "um número inteiro válido", fieldName);
             return qlonglong(d->rounded(0).units());
         }
         if (value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float)
             return qRound64(value.toDouble());
         if (isNumber(value) || value.metaType().id() == QMetaType::Bool)
             return value.toLongLong();
-        invalid(value.toString(), "um número inteiro", fieldName);
+        invalid(value.toString(), "um número inteiro válido", fieldName);
     }
     case FieldKind::Float: {
         if (text) {
@@ -276,10 +276,10 @@ QVariant Field::convert(const QVariant& value, FieldKind kind, const QString& fi
                 return value.toDouble();
             const std::optional<Decimal> d = Decimal::fromVariant(value, scale);
             if (!d)
-                invalid(value.toString(), "um número", fieldName);
+                invalid(value.toString(), "um número válido", fieldName);
             return d->toDouble();
         }
-        invalid(value.toString(), "um número", fieldName);
+        invalid(value.toString(), "um número válido", fieldName);
     }
     case FieldKind::Date: {
         QDate d;
@@ -290,7 +290,7 @@ QVariant Field::convert(const QVariant& value, FieldKind kind, const QString& fi
         else if (text)
             d = parseDate(value.toString());
         if (!d.isValid())
-            invalid(value.toString(), "uma data", fieldName);
+            invalid(value.toString(), "uma data válida", fieldName);
         return d;
     }
     case FieldKind::DateTime: {
@@ -302,7 +302,7 @@ QVariant Field::convert(const QVariant& value, FieldKind kind, const QString& fi
         else if (text)
             d = parseDateTime(value.toString());
         if (!d.isValid())
-            invalid(value.toString(), "uma data e hora", fieldName);
+            invalid(value.toString(), "uma data e hora válida", fieldName);
         return d;
     }
     case FieldKind::Blob:

@@ -33,6 +33,7 @@ struct FieldDef {
     QString editMask;
     QString displayLabel;
     int scale = -1; ///< decimals of a Float field; -1: the column's
+    int size = -1;  ///< characters a Text field takes; -1: the column's
 };
 
 class Field {
@@ -63,6 +64,10 @@ public:
     /// unknown (then values are kept as given).
     int scale() const { return scale_; }
     void setScale(int scale) { scale_ = scale; }
+    /// Characters a Text field takes (its VARCHAR(n) column, or as declared); -1 when unknown.
+    /// Bound text edits take no more than this.
+    int size() const { return size_; }
+    void setSize(int size) { size_ = size; }
     bool readOnly() const { return readOnly_; }
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     bool visible() const { return visible_; }
@@ -129,6 +134,8 @@ private:
     FieldKind kind_ = FieldKind::Unknown;
     int scale_ = -1;
     bool scaleDeclared_ = false;
+    int size_ = -1;
+    bool sizeDeclared_ = false;
     bool kindDeclared_ = false;
     QString displayFormat_;
     QString editMask_;

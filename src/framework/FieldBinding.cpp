@@ -9,8 +9,13 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace zelta {
 
@@ -51,7 +56,8 @@ void FieldBinding::reportError(std::exception_ptr error) {
 }
 
 FieldBinding::FieldBinding(QWidget* widget, Dataset& dataset, const QString& fieldName)
-    : QObject(widget), widget_(widget), dataset_(&dataset), fieldName_(fieldName) {
+    : QObject(widget), widgetType_(widget->metaObject()), widget_(widget), dataset_(&dataset),
+      fieldName_(fieldName) {
     widget->installEventFilter(this);
     connect(&dataset, &Dataset::currentRowChanged, this, [this] { update(); });
     connect(&dataset, &Dataset::stateChanged, this, [this] { update(); });
@@ -75,12 +81,36 @@ Field* FieldBinding::field() const {
     return dataset_->findField(fieldName_);
 }
 
+bool FieldBinding::live() const {
+    return !detached_ && widget_ && widget_->metaObject() == widgetType_;
+}
+
+void FieldBinding::detach() {
+    if (detached_)
+        return;
+    detached_ = true;
+    dirty_ = false;
+    if (widget_)
+        widget_->removeEventFilter(this);
+    if (dataset_)
+        disconnect(dataset_, nullptr, this, nullptr);
+    dataset_ = nullptr;
+}
+
+void FieldBinding::detachAll(QWidget* root) {
+    if (!root)
+        return;
+    const auto bindings = root->findChildren<FieldBinding*>();
+    for (FieldBinding* binding : bindings)
+        binding->detach();
+}
+
 FieldBinding* FieldBinding::of(QWidget* widget) {
     return widget ? widget->findChild<FieldBinding*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 void FieldBinding::update() {
-    if (!widget_ || startingEdit_)
+    if (!live() || startingEdit_)
         return; // the edit this control started must not wipe what the user typed
     updating_ = true;
     try {
@@ -98,7 +128,7 @@ void FieldBinding::refresh() {
 }
 
 void FieldBinding::userChanged() {
-    if (updating_)
+    if (updating_ || !live())
         return;
     dirty_ = true;
     if (dataset_ && dataset_->active() && !dataset_->editing() && field()) {
@@ -129,7 +159,7 @@ void FieldBinding::commit() {
     if (!dirty_)
         return;
     Field* f = field();
-    if (!f || !widget_) {
+    if (!f || !live()) {
         dirty_ = false;
         return;
     }
@@ -154,7 +184,7 @@ void FieldBinding::commit() {
 }
 
 bool FieldBinding::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == widget_) {
+    if (watched == widget_ && live()) {
         if (event->type() == QEvent::FocusOut && dirty_) {
             try {
                 commit();
@@ -181,7 +211,7 @@ void commitBindings(QWidget* root) {
 // --- line edit ---------------------------------------------------------------------
 
 LineEditBinding::LineEditBinding(QLineEdit* edit, Dataset& dataset, const QString& fieldName)
-    : FieldBinding(edit, dataset, fieldName), edit_(edit) {
+    : FieldBinding(edit, dataset, fieldName), edit_(edit), ownMaxLength_(edit->maxLength()) {
     connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (upperCase_ && text != text.toUpper()) {
             const int pos = edit_->cursorPosition();
@@ -194,6 +224,12 @@ LineEditBinding::LineEditBinding(QLineEdit* edit, Dataset& dataset, const QStrin
 }
 
 void LineEditBinding::show(Field* field) {
+    if (edit_->inputMask().isEmpty()) {
+        const bool sized = field && field->kind() == FieldKind::Text && field->size() > 0;
+        const int limit = sized ? std::min(ownMaxLength_, field->size()) : ownMaxLength_;
+        if (edit_->maxLength() != limit)
+            edit_->setMaxLength(limit);
+    }
     if (!field) {
         edit_->clear();
         return;
@@ -301,6 +337,44 @@ DateTimeEditBinding::DateTimeEditBinding(QDateTimeEdit* edit, Dataset& dataset, 
     refresh();
 }
 
+bool DateTimeEditBinding::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_ && !detached()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress || type == QEvent::FocusOut)
+            checkImpossibleDate(); // what the previous key did, before this event
+        if (type == QEvent::KeyPress && !edit_->isReadOnly() &&
+            edit_->currentSection() != QDateTimeEdit::DaySection) {
+            const QString typed = static_cast<QKeyEvent*>(event)->text();
+            if (typed.size() == 1 && typed.at(0).isDigit()) {
+                armed_ = true;
+                before_ = edit_->date();
+                dayTyped_ = edit_->sectionText(QDateTimeEdit::DaySection).toInt();
+                QTimer::singleShot(0, this, [this] { checkImpossibleDate(); });
+            }
+        }
+    }
+    return FieldBinding::eventFilter(watched, event);
+}
+
+void DateTimeEditBinding::checkImpossibleDate() {
+    if (!armed_)
+        return;
+    armed_ = false;
+    const QDate now = edit_->date();
+    if (dayTyped_ <= 0 || now == before_ || now.day() >= dayTyped_ || detached())
+        return;
+    Field* f = field();
+    const QString typed = QStringLiteral("%1/%2/%3")
+                              .arg(dayTyped_, 2, 10, QLatin1Char('0'))
+                              .arg(now.month(), 2, 10, QLatin1Char('0'))
+                              .arg(now.year(), 4, 10, QLatin1Char('0'));
+    refresh(); // the field's value again: nothing of the impossible date is written
+    reportError(std::make_exception_ptr(Error(QStringLiteral("'%1' não é uma data válida para o campo '%2'")
+                                                  .arg(typed, f ? f->name() : fieldName()))));
+    if (edit_->hasFocus())
+        edit_->setSelectedSection(QDateTimeEdit::DaySection);
+}
+
 void DateTimeEditBinding::show(Field* field) {
     const QVariant v = field ? field->value() : QVariant();
     if (v.isNull())
@@ -386,7 +460,30 @@ QVariant ComboBoxBinding::read() const {
 
 MemoBinding::MemoBinding(QPlainTextEdit* memo, Dataset& dataset, const QString& fieldName)
     : FieldBinding(memo, dataset, fieldName), memo_(memo) {
-    connect(memo, &QPlainTextEdit::textChanged, this, [this] { userChanged(); });
+    connect(memo, &QPlainTextEdit::textChanged, this, [this] {
+        if (updating())
+            return;
+        // No more than the column takes: what goes beyond is cut where it was typed or pasted.
+        Field* f = field();
+        const int limit = f && f->kind() == FieldKind::Text ? f->size() : -1;
+        const QString text = memo_->toPlainText();
+        if (limit > 0 && text.size() > limit) {
+            QTextCursor cursor = memo_->textCursor();
+            const int extra = int(text.size()) - limit;
+            const int end = cursor.position();
+            const QSignalBlocker block(memo_);
+            cursor.setPosition(std::max(0, end - extra));
+            cursor.setPosition(end, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            if (memo_->toPlainText().size() > limit) { // pasted elsewhere: keep the start
+                memo_->setPlainText(memo_->toPlainText().left(limit));
+                memo_->moveCursor(QTextCursor::End);
+            } else {
+                memo_->setTextCursor(cursor);
+            }
+        }
+        userChanged();
+    });
     refresh();
 }
 

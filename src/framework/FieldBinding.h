@@ -14,7 +14,8 @@
 //
 //   new LineEditBinding(ui.DBEdit1, q, "Código Pecuarista");   // owned by the widget
 //
-// A binding is a child of its widget and dies with it.
+// A binding is a child of its widget and dies with it; a form destroyed with a focused bound
+// control detaches its bindings first (FieldBinding::detachAll, from the base form).
 
 #include "framework/Dataset.h"
 
@@ -63,6 +64,15 @@ public:
     /// The binding of a widget, nullptr when it has none.
     static FieldBinding* of(QWidget* widget);
 
+    /// Cuts the binding off its widget and dataset for good: it shows and writes nothing
+    /// more (what was typed and not yet written is dropped).  Forms detach their bindings
+    /// when they are destroyed, so that a focused control losing its focus on the way out
+    /// runs nothing of the dying form (no write, no change or exit handler).
+    void detach();
+    bool detached() const { return detached_; }
+    /// Detaches every binding of the widget and its children.
+    static void detachAll(QWidget* root);
+
 protected:
     /// Shows a value in the control (a Null value clears it).
     virtual void show(Field* field) = 0;
@@ -78,6 +88,11 @@ protected:
 
 private:
     void update();
+    /// True while the widget is whole: not detached and not half destroyed (a widget being
+    /// destroyed is a plain QWidget by the time it loses its focus).
+    bool live() const;
+    bool detached_ = false;
+    const QMetaObject* widgetType_ = nullptr;
     bool updating_ = false;
     bool startingEdit_ = false;
     bool dirty_ = false;
@@ -86,7 +101,8 @@ private:
     QString fieldName_;
 };
 
-/// A line edit on a text or number field (numbers with the decimal comma, no grouping).
+/// A line edit on a text or number field (numbers with the decimal comma, no grouping).  On a
+/// text field it takes at most the column's length (Field::size).
 class LineEditBinding : public FieldBinding {
     Q_OBJECT
 public:
@@ -99,6 +115,7 @@ protected:
     QVariant read() const override;
     QLineEdit* edit_;
     bool upperCase_ = false;
+    int ownMaxLength_; ///< the edit's own limit; a text field's column length narrows it
 };
 
 /// A line edit with the field's edit mask (Delphi mask syntax translated to an input mask).
@@ -135,7 +152,8 @@ protected:
 };
 
 /// A date or date-time edit.  A Null date is shown as the edit's minimum date with a blank
-/// special value text and written back as Null.
+/// special value text and written back as Null.  An impossible date typed (31/02) is refused
+/// with a message naming the field before anything is written.
 class DateTimeEditBinding : public FieldBinding {
     Q_OBJECT
 public:
@@ -144,7 +162,17 @@ public:
 protected:
     void show(Field* field) override;
     QVariant read() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QDateTimeEdit* edit_;
+
+private:
+    /// The edit quietly moves a day the month or year cannot have to the last day it has
+    /// (31, then month 02: 28/02).  Such a date is refused instead: the message names the
+    /// date typed and the field, and the edit shows the field's value again.
+    void checkImpossibleDate();
+    bool armed_ = false;
+    QDate before_;
+    int dayTyped_ = 0;
 };
 
 /// A check box with the values that mean checked and unchecked ("1"/"0", "S"/"N"...).  A value
@@ -178,7 +206,7 @@ protected:
     QComboBox* box_;
 };
 
-/// A memo (QPlainTextEdit) on a text field.
+/// A memo (QPlainTextEdit) on a text field; takes at most the column's length (Field::size).
 class MemoBinding : public FieldBinding {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelta {
@@ -80,18 +81,38 @@ void roundedDigits(double value, int decimals, QString* integerPart, QString* fr
         integerPart->remove(0, 1);
 }
 
-QString group(const QString& digits) {
+QString group(const QString& digits, QChar thousandSeparator) {
     QString result;
     const int n = int(digits.size());
     for (int i = 0; i < n; ++i) {
         if (i > 0 && (n - i) % 3 == 0)
-            result += ThousandSeparator;
+            result += thousandSeparator;
         result += digits.at(i);
     }
     return result;
 }
 
-QString formatSection(const QString& section, double value) {
+/// The most decimals a section shows (its placeholders after the first '.').
+int sectionDecimals(const QString& section) {
+    int decimals = 0;
+    bool inFraction = false;
+    QChar quote;
+    for (QChar ch : section) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+        } else if (ch == QLatin1Char('.')) {
+            inFraction = true;
+        } else if (inFraction && (ch == QLatin1Char('0') || ch == QLatin1Char('#'))) {
+            ++decimals;
+        }
+    }
+    return decimals;
+}
+
+QString formatSection(const QString& section, double value, QChar decimalPoint, QChar thousandSeparator) {
     // Tokens of the number: placeholders ('0', '#') and literal characters between them.
     struct Token {
         QChar ch;
@@ -176,7 +197,7 @@ QString formatSection(const QString& section, double value) {
         if (integerText.size() < intZeros)
             integerText = QString(intZeros - integerText.size(), QLatin1Char('0')) + integerText;
         if (thousands)
-            integerText = group(integerText);
+            integerText = group(integerText, thousandSeparator);
     } else {
         // Digits fill the placeholders from the right; literals stay where they are written.
         int next = int(digits.size()) - 1;
@@ -199,30 +220,49 @@ QString formatSection(const QString& section, double value) {
     }
     QString number = integerText;
     if (!fraction.isEmpty())
-        number += DecimalSeparator + fraction;
+        number += decimalPoint + fraction;
     const bool zero = !std::any_of(number.cbegin(), number.cend(),
                                    [](QChar c) { return c.isDigit() && c != QLatin1Char('0'); });
     const QString sign = (value < 0 && !zero) ? QStringLiteral("-") : QString();
     return sign + prefix + number + suffix;
 }
 
-QString generalFloat(double value) {
+QString generalFloat(double value, QChar decimalPoint) {
+    // Up to 15 significant digits; an exponent ("1,2345E+20", "1E-5") past 15 integer digits
+    // or below 0,0001.
     QString text = QString::number(value, 'g', 15);
-    text.replace(QLatin1Char('.'), DecimalSeparator);
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    if (e >= 0) {
+        QString mantissa = text.left(e);
+        const QChar sign = text.at(e + 1);
+        QString exponent = text.mid(e + 2);
+        while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))
+            exponent.remove(0, 1);
+        text = mantissa + QLatin1Char('E') + sign + exponent;
+    }
+    text.replace(QLatin1Char('.'), decimalPoint);
     return text;
 }
 
 } // namespace
 
-QString formatFloat(const QString& pattern, double value) {
+QString formatFloat(const QString& pattern, double value, QChar decimalPoint, QChar thousandSeparator) {
+    if (!std::isfinite(value))
+        return QString();
     if (pattern.isEmpty())
-        return generalFloat(value);
+        return generalFloat(value, decimalPoint);
     const QStringList parts = sections(pattern);
-    if (value < 0 && parts.size() > 1 && !parts.at(1).isEmpty())
-        return formatSection(parts.at(1), -value);
-    if (value == 0 && parts.size() > 2 && !parts.at(2).isEmpty())
-        return formatSection(parts.at(2), value);
-    return formatSection(parts.at(0), value);
+    // Zero is what shows as zero in the positive section's decimals (-0,001 with "0.00").
+    QString digits, fraction;
+    roundedDigits(value, sectionDecimals(parts.at(0)), &digits, &fraction);
+    const bool zero = !std::any_of(digits.cbegin(), digits.cend(), [](QChar c) {
+        return c != QLatin1Char('0');
+    }) && !std::any_of(fraction.cbegin(), fraction.cend(), [](QChar c) { return c != QLatin1Char('0'); });
+    if (zero && parts.size() > 2 && !parts.at(2).isEmpty())
+        return formatSection(parts.at(2), 0.0, decimalPoint, thousandSeparator);
+    if (value < 0 && !zero && parts.size() > 1 && !parts.at(1).isEmpty())
+        return formatSection(parts.at(1), -value, decimalPoint, thousandSeparator);
+    return formatSection(parts.at(0), zero ? 0.0 : value, decimalPoint, thousandSeparator);
 }
 
 QString formatDateTime(const QString& pattern, const QDateTime& value) {

@@ -21,7 +21,17 @@ inline constexpr QChar ThousandSeparator = QLatin1Char('.');
 /// host process's default locale, which the module never changes.
 QLocale moduleLocale();
 
-QString formatFloat(const QString& pattern, double value);
+/// The one number-mask routine of the module (the weighing masks use it too): "0" forces a
+/// digit, "#" shows one when there is one, the first "." places the decimal point, "," in the
+/// integer part turns on grouping, quoted texts and other characters are copied, and up to
+/// three sections separated by ";" serve positive, negative and zero values (a value that
+/// rounds to zero in the positive section's decimals counts as zero).  Digits are rounded half
+/// away from zero from the value's 15 significant digits.  An empty pattern gives the general
+/// form: up to 15 significant digits, "1,2345E+20" for very large or small values.  The
+/// separators written are parameters (the module's Brazilian ones by default); a value that
+/// is not finite gives "".
+QString formatFloat(const QString& pattern, double value, QChar decimalPoint = DecimalSeparator,
+                    QChar thousandSeparator = ThousandSeparator);
 /// Formats a date-time with a Delphi pattern (d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn
 /// s ss z zzz am/pm, quoted literals); "m" after "h" means minutes as in Delphi.
 QString formatDateTime(const QString& pattern, const QDateTime& value);

@@ -1,5 +1,6 @@
 #include "Form5.h"
 
+#include "FieldBinding.h"
 #include "Guard.h"
 #include "core/DataModule.h"
 
@@ -53,6 +54,10 @@ TF_Form5::TF_Form5(QWidget* parent) : QDialog(parent) {
 
 TF_Form5::~TF_Form5() {
     watchKeys(false);
+    // A focused control loses its focus only when the window goes (in ~QWidget), after the
+    // screen's own parts are gone: its binding must not write into a field whose change and
+    // exit handlers belong to the dead screen.
+    FieldBinding::detachAll(this);
 }
 
 int TF_Form5::ShowModal() {

@@ -103,9 +103,6 @@ TF_RecebimentoGadoDetalheRecebimento::TF_RecebimentoGadoDetalheRecebimento(TF_Re
 
 TF_RecebimentoGadoDetalheRecebimento::~TF_RecebimentoGadoDetalheRecebimento() {
     FormDestroy();
-    // The bindings go first: a focused control that loses its focus while it is being
-    // destroyed must not be shown its field again.
-    qDeleteAll(findChildren<FieldBinding*>());
     if (F_RecebimentoGadoDetalheRecebimento == this)
         F_RecebimentoGadoDetalheRecebimento = nullptr;
 }

@@ -11,6 +11,7 @@
 #include "framework/Dataset.h"
 #include "framework/DatasetModel.h"
 #include "framework/Field.h"
+#include "framework/FieldFormat.h"
 #include "framework/Guard.h"
 #include "framework/Messages.h"
 #include "framework/NumericEdit.h"
@@ -32,6 +33,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace zelta {
 
@@ -535,8 +538,11 @@ void TF_RecebimentoGadoDetalheRecebimentoPesagem::FormClose(bool& canClose) {
 
 QString TF_RecebimentoGadoDetalheRecebimentoPesagem::formatarPeso(const Decimal& valor) const {
     const double numero = valor.toVariant().toDouble();
-    if (const auto texto = FormatarComMascara(numero, estacao_.MascaraStringPeso, FormatoNumerico{}))
-        return *texto;
+    if (std::isfinite(numero)) {
+        const FormatoNumerico formato;
+        return formatFloat(estacao_.MascaraStringPeso, numero, formato.separadorDecimal,
+                           formato.separadorMilhar);
+    }
     return valor.toText(3);
 }
 

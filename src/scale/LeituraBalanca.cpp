@@ -1,5 +1,7 @@
 #include "scale/LeituraBalanca.h"
 
+#include "framework/FieldFormat.h"
+
 #include <algorithm>
 
 namespace zelta {
@@ -53,8 +55,8 @@ LeituraPeso LeituraBalanca::LerPesoGenerico(const TParametrizacaoPeriferico& par
         leitura.texto = FormatarNumero(leitura.peso, 10, balanca_.CasasDecimaisPeso(), formato_);
     } else {
         // A mask the value cannot be shown with leaves the previous text (empty here).
-        leitura.texto =
-            FormatarComMascara(leitura.peso, parametro.MascaraStringPeso, formato_).value_or(QString());
+        leitura.texto = formatFloat(parametro.MascaraStringPeso, leitura.peso, formato_.separadorDecimal,
+                                    formato_.separadorMilhar);
     }
     return leitura;
 }

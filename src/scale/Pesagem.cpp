@@ -1,5 +1,7 @@
 #include "scale/Pesagem.h"
 
+#include "framework/FieldFormat.h"
+
 #include <cmath>
 #include <limits>
 
@@ -133,8 +135,9 @@ void LerPesagem(TPesagem& pesagem, const TParametrizacaoPeriferico& parametro, c
                                  texto[qsizetype(posicaoEstab - 1)] == parametro.CaracterEstab.front();
 
     pesagem.Peso = peso;
-    if (std::optional<QString> tela = FormatarComMascara(peso, parametro.MascaraStringPeso, formato))
-        pesagem.PesoTela = std::move(*tela);
+    if (std::isfinite(peso))
+        pesagem.PesoTela =
+            formatFloat(parametro.MascaraStringPeso, peso, formato.separadorDecimal, formato.separadorMilhar);
     pesagem.StringLida.clear();
 }
 

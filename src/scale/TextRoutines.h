@@ -38,13 +38,8 @@ struct FormatoNumerico {
     static FormatoNumerico local();
 };
 
-/// A value formatted with a display mask in the style of the weighing masks:
-/// "0" forces a digit, "#" shows a digit when there is one, the first "." places the
-/// decimal separator, "," anywhere in the integer part turns on thousands grouping,
-/// quoted texts and other characters are copied, and up to three sections separated by
-/// ";" serve positive, negative and zero values.  An empty mask gives the general format
-/// (up to 15 significant digits).  No value when the number is not finite.
-std::optional<QString> FormatarComMascara(double valor, QStringView mascara, const FormatoNumerico& formato);
+// A weight shown with a display mask: formatFloat (framework/FieldFormat.h) with the
+// separators of a FormatoNumerico.
 
 /// A value with thousands separators and a fixed number of decimals, first rounded to
 /// the given number of significant digits (the truck weighing display).

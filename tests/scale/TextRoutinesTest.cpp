@@ -2,6 +2,7 @@
 #include "ScaleTestSupport.h"
 
 #include "core/Errors.h"
+#include "framework/FieldFormat.h"
 #include "scale/TextRoutines.h"
 
 #include <gtest/gtest.h>
@@ -71,8 +72,8 @@ TEST(TextRoutines, MaskFormatting) {
         {0.5, "#.0", ",5"},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(FormatarComMascara(c.valor, QString::fromUtf8(c.mascara), test::formatoBrasil())
-                      .value_or(QStringLiteral("?")),
+        EXPECT_EQ(formatFloat(QString::fromUtf8(c.mascara), c.valor, test::formatoBrasil().separadorDecimal,
+                              test::formatoBrasil().separadorMilhar),
                   QString::fromUtf8(c.texto))
             << c.mascara << " " << c.valor;
 }
