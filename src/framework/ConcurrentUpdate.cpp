@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/Query.h"
 #include "framework/Decimal.h"
+#include "framework/Field.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -74,22 +75,6 @@ QStringList topLevelItems(const QString& text) {
     return items;
 }
 
-bool isNumber(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isTime(const QVariant& value) {
     return value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate;
 }
@@ -153,7 +138,7 @@ std::optional<PlainUpdate> parsePlainUpdate(const QString& text) {
 bool mesmoValorGravado(const QVariant& stored, const QVariant& read) {
     if (blank(stored) && blank(read))
         return true;
-    if (isNumber(read) || isNumber(stored)) {
+    if (isNumberValue(read) || isNumberValue(stored)) {
         const auto zeroIfBlank = [](const QVariant& v) -> std::optional<Decimal> {
             if (blank(v))
                 return Decimal(0);

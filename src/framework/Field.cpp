@@ -47,24 +47,6 @@ QString dateTimeText(const QDateTime& value) {
     return value.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
 }
 
-bool isNumber(const QVariant& v) {
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString valueText(const QVariant& v) {
     if (v.isNull())
         return QString();
@@ -84,11 +66,29 @@ QString valueText(const QVariant& v) {
 }
 
 [[noreturn]] void invalid(const QString& text, const char* what, const QString& fieldName) {
-    throw Error(QStringLiteral("'%1' não é %2 para o campo '%3'")
-                    .arg(text, QString::fromUtf8(what), fieldName));
+    throw Error(
+        QStringLiteral("'%1' não é %2 para o campo '%3'").arg(text, QString::fromUtf8(what), fieldName));
 }
 
 } // namespace
+
+bool isNumberValue(const QVariant& v) {
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
 
 QString Field::asString() const {
     return valueText(value());
@@ -173,7 +173,7 @@ QString Field::formatValue(const QVariant& v) const {
     if (v.isNull())
         return QString();
     if (!displayFormat_.isEmpty()) {
-        if (isNumber(v))
+        if (isNumberValue(v))
             return formatFloat(displayFormat_, v.toDouble());
         if (v.metaType().id() == QMetaType::QDate)
             return formatDateTime(displayFormat_, QDateTime(v.toDate(), QTime(0, 0)));
@@ -259,7 +259,7 @@ QVariant Field::convert(const QVariant& value, FieldKind kind, const QString& fi
         }
         if (value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float)
             return qRound64(value.toDouble());
-        if (isNumber(value) || value.metaType().id() == QMetaType::Bool)
+        if (isNumberValue(value) || value.metaType().id() == QMetaType::Bool)
             return value.toLongLong();
         invalid(value.toString(), "um número inteiro válido", fieldName);
     }
@@ -271,7 +271,7 @@ QVariant Field::convert(const QVariant& value, FieldKind kind, const QString& fi
         }
         if (value.metaType().id() == QMetaType::Bool)
             return value.toDouble();
-        if (isNumber(value)) {
+        if (isNumberValue(value)) {
             if (scale < 0)
                 return value.toDouble();
             const std::optional<Decimal> d = Decimal::fromVariant(value, scale);

@@ -148,4 +148,7 @@ private:
 /// are kept: "Número" and "NÚMERO" match, "Numero" does not).
 QString foldFieldName(const QString& name);
 
+/// True for a QVariant holding an integer or a floating-point number.
+bool isNumberValue(const QVariant& v);
+
 } // namespace zelta
