@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "framework/Messages.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -260,6 +261,30 @@ void MaskEditBinding::show(Field* field) {
     edit_->setText(field->asString());
 }
 
+bool MaskEditBinding::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_ && !detached() &&
+        (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::FocusIn)) {
+        // The edit places the cursor after this event: look at it once that is done.
+        QTimer::singleShot(0, this, [this] { cursorToFirstBlank(); });
+    }
+    return LineEditBinding::eventFilter(watched, event);
+}
+
+void MaskEditBinding::cursorToFirstBlank() {
+    const QString mask = edit_->inputMask();
+    if (detached() || mask.isEmpty() || !edit_->hasFocus() || edit_->hasSelectedText())
+        return;
+    const qsizetype separator = mask.lastIndexOf(QLatin1Char(';'));
+    const QChar blank =
+        separator >= 0 && separator + 1 < mask.size() ? mask.at(separator + 1) : QLatin1Char(' ');
+    // text() is what was typed with the literals between, blanks left out.
+    QString typed = edit_->text();
+    while (!typed.isEmpty() && (typed.back() == blank || typed.back() == QLatin1Char(' ')))
+        typed.chop(1);
+    if (edit_->cursorPosition() > typed.size())
+        edit_->setCursorPosition(static_cast<int>(typed.size()));
+}
+
 QVariant MaskEditBinding::read() const {
     Field* f = field();
     const QString mask = f ? f->editMask() : QString();
@@ -337,9 +362,31 @@ DateTimeEditBinding::DateTimeEditBinding(QDateTimeEdit* edit, Dataset& dataset, 
     refresh();
 }
 
+bool DateTimeEditBinding::empty() const {
+    return edit_->dateTime() == edit_->minimumDateTime() && !edit_->specialValueText().isEmpty();
+}
+
 bool DateTimeEditBinding::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit_ && !detached()) {
         const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress && !edit_->isReadOnly() && empty()) {
+            // An empty edit has no sections to type into: start from today, day selected.
+            const QString typed = static_cast<QKeyEvent*>(event)->text();
+            if (typed.size() == 1 && typed.at(0).isDigit()) {
+                const QDateTime now = QDateTime::currentDateTime();
+                edit_->setDateTime(QDateTime(now.date(), QTime(now.time().hour(), now.time().minute())));
+                edit_->setCurrentSection(QDateTimeEdit::DaySection);
+                edit_->setSelectedSection(QDateTimeEdit::DaySection);
+            }
+        }
+        if (type == QEvent::MouseButtonPress && empty() && edit_->calendarPopup()) {
+            // The popup opens on the edit's date, which for an empty edit is its minimum.
+            QTimer::singleShot(0, this, [this] {
+                if (!detached() && empty() && edit_->calendarWidget())
+                    edit_->calendarWidget()->setCurrentPage(QDate::currentDate().year(),
+                                                            QDate::currentDate().month());
+            });
+        }
         if (type == QEvent::KeyPress || type == QEvent::FocusOut)
             checkImpossibleDate(); // what the previous key did, before this event
         if (type == QEvent::KeyPress && !edit_->isReadOnly() &&

@@ -120,6 +120,8 @@ protected:
 
 /// A line edit with the field's edit mask (Delphi mask syntax translated to an input mask).
 /// With the mask's "save literals" flag 0 the field gets the text without the literals.
+/// A click past what was typed puts the cursor on the first blank position, where typing
+/// goes on (else an empty plate clicked in its middle took no key at all).
 class MaskEditBinding : public LineEditBinding {
     Q_OBJECT
 public:
@@ -128,6 +130,10 @@ public:
 protected:
     void show(Field* field) override;
     QVariant read() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void cursorToFirstBlank();
 };
 
 /// A line edit on a number field ("1.234,56"): right-aligned, takes digits, '.' grouping and one
@@ -153,7 +159,9 @@ protected:
 
 /// A date or date-time edit.  A Null date is shown as the edit's minimum date with a blank
 /// special value text and written back as Null.  An impossible date typed (31/02) is refused
-/// with a message naming the field before anything is written.
+/// with a message naming the field before anything is written.  On an empty edit the first
+/// digit typed starts from today (the digits then replace day, month and year as typed) and
+/// the calendar opens on the current month.
 class DateTimeEditBinding : public FieldBinding {
     Q_OBJECT
 public:
@@ -170,6 +178,7 @@ private:
     /// (31, then month 02: 28/02).  Such a date is refused instead: the message names the
     /// date typed and the field, and the edit shows the field's value again.
     void checkImpossibleDate();
+    bool empty() const;
     bool armed_ = false;
     QDate before_;
     int dayTyped_ = 0;
