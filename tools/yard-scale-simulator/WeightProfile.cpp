@@ -23,10 +23,12 @@ std::optional<WeightProfile> WeightProfile::parse(const QString& text) {
     const QString kind = parts.first().toLower();
     if (kind == QLatin1String("fixed") && numbers.size() == 1)
         return fixed(numbers[0]);
-    if (kind == QLatin1String("truck") && (numbers.size() == 1 || numbers.size() == 2)) {
-        if (numbers.size() == 2 && numbers[1] <= 0)
+    if (kind == QLatin1String("truck") && numbers.size() >= 1 && numbers.size() <= 3) {
+        if (numbers.size() >= 2 && numbers[1] <= 0)
             return std::nullopt;
-        return truck(numbers[0], numbers.size() == 2 ? numbers[1] : 30);
+        if (numbers.size() == 3 && (numbers[2] <= 0 || numbers[2] >= numbers[0]))
+            return std::nullopt; // a tare weighs something and less than the loaded truck
+        return truck(numbers[0], numbers.size() >= 2 ? numbers[1] : 30, numbers.size() == 3 ? numbers[2] : 0);
     }
     if (kind == QLatin1String("noise") && numbers.size() == 2)
         return noise(numbers[0], std::fabs(numbers[1]));
@@ -40,11 +42,12 @@ WeightProfile WeightProfile::fixed(double weight) {
     return p;
 }
 
-WeightProfile WeightProfile::truck(double gross, double cycleSeconds) {
+WeightProfile WeightProfile::truck(double gross, double cycleSeconds, double tare) {
     WeightProfile p;
     p.kind_ = Kind::Truck;
     p.weight_ = gross;
     p.cycle_ = cycleSeconds > 0 ? cycleSeconds : 30;
+    p.tare_ = tare > 0 ? tare : 0;
     return p;
 }
 
@@ -74,24 +77,28 @@ Reading WeightProfile::at(double seconds) {
     }
     case Kind::Truck: {
         const TruckPhases ph;
-        const double f = std::fmod(std::max(seconds, 0.0), cycle_) / cycle_;
+        const double t = std::max(seconds, 0.0);
+        const double f = std::fmod(t, cycle_) / cycle_;
         if (f < ph.emptyUntil || f >= ph.goneAt)
             return {0, true};
+        // With a tare, odd passes are the truck back unloaded.
+        const bool unloaded = tare_ > 0 && static_cast<long long>(std::floor(t / cycle_)) % 2 == 1;
+        const double weight = unloaded ? tare_ : weight_;
         if (f < ph.onUntil) { // axles rolling on: the weight climbs past the gross a little
             const double share = (f - ph.emptyUntil) / (ph.onUntil - ph.emptyUntil);
-            return {round(weight_ * share * 1.04), false};
+            return {round(weight * share * 1.04), false};
         }
         if (f < ph.settledFrom) { // the deck swings and settles on the gross weight
             const double share = (f - ph.onUntil) / (ph.settledFrom - ph.onUntil);
             const double swing =
-                0.04 * weight_ * std::exp(-4 * share) * std::cos(2 * std::numbers::pi * 3 * share);
-            const double w = round(weight_ + swing);
+                0.04 * weight * std::exp(-4 * share) * std::cos(2 * std::numbers::pi * 3 * share);
+            const double w = round(weight + swing);
             return {w, false};
         }
         if (f < ph.offFrom)
-            return {round(weight_), true};
+            return {round(weight), true};
         const double share = (f - ph.offFrom) / (ph.goneAt - ph.offFrom);
-        return {round(weight_ * (1 - share)), false};
+        return {round(weight * (1 - share)), false};
     }
     }
     return {};

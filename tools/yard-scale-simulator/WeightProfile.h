@@ -3,9 +3,10 @@
 // on the profile and, for the random parts, on the seed, so tests replay it exactly.
 //
 //   fixed:W              W kg, always stable
-//   truck:G[:CYCLE]      an empty deck, a truck of G kg driving on, settling with a damped
+//   truck:G[:CYCLE[:T]]  an empty deck, a truck of G kg driving on, settling with a damped
 //                        swing, standing still, driving off; repeats every CYCLE seconds
-//                        (default 30)
+//                        (default 30).  With T, every second pass is the same truck back
+//                        unloaded, weighing T kg (its tare)
 //   noise:W:A            W kg plus up to +-A kg of random noise, unstable while it moves
 //
 // Every weight is rounded to the indicator's division (default 10 kg).  Faults are a
@@ -31,7 +32,7 @@ public:
     /// Parses a profile text (above); nullopt when it is not one.
     static std::optional<WeightProfile> parse(const QString& text);
     static WeightProfile fixed(double weight);
-    static WeightProfile truck(double gross, double cycleSeconds = 30);
+    static WeightProfile truck(double gross, double cycleSeconds = 30, double tare = 0);
     static WeightProfile noise(double weight, double amplitude);
 
     Kind kind() const { return kind_; }
@@ -60,6 +61,7 @@ private:
     double weight_ = 0;
     double amplitude_ = 0;
     double cycle_ = 30;
+    double tare_ = 0; ///< the truck unloaded on every second pass; 0 for none
     double division_ = 10;
     double lastNoisy_ = 0;
     bool first_ = true;

@@ -49,9 +49,10 @@ int main(int argc, char* argv[]) {
     QTextStream err(stderr);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Simulates a yard scale's indicator transmitting its weight continuously.\n"
-                       "Profiles: fixed:KG, truck:GROSS[:CYCLE_SECONDS], noise:KG:AMPLITUDE."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Simulates a yard scale's indicator transmitting its weight continuously.\n"
+        "Profiles: fixed:KG, truck:GROSS[:CYCLE_SECONDS[:TARE]] (with TARE every second pass is the "
+        "truck back unloaded), noise:KG:AMPLITUDE."));
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("protocol"), QStringLiteral("toledo, lider, generic, p2 or plain (default toledo)."),
