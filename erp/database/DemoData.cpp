@@ -13,6 +13,7 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace erp {
 namespace {
@@ -31,8 +32,12 @@ public:
         return query.value(0).toLongLong();
     }
 
-    // Table and column names come from this file only; the values are bound.
     void insert(const char* table, std::initializer_list<Column> columns) {
+        insert(table, std::vector<Column>(columns));
+    }
+
+    // Table and column names come from this file only; the values are bound.
+    void insert(const char* table, const std::vector<Column>& columns) {
         QStringList names;
         QStringList marks;
         for (const Column& column : columns) {
@@ -87,6 +92,152 @@ struct Farmer {
     qlonglong propriedade;
 };
 
+// One arriving truckload of an order: its truck weighing and its receiving.  A load whose
+// tare is not taken yet has an invalid `taraEm` (tare, its time and the net stay empty).
+struct Load {
+    qlonglong ordem = 0;
+    Farmer farmer{};
+    QDate abate;
+    QDateTime embarque;
+    QDateTime chegada;
+    QDateTime brutoEm;
+    QDateTime taraEm;
+    double bruto = 0;
+    double tara = 0;
+    int cabecas = 0;
+    const char* placa = "";
+    const char* uf = "";
+    const char* motorista = "";
+    QVariant codigoMotorista;
+    QVariant tipoFrota;
+    int km = 0;
+    int kmNegociado = 0;
+    QString tempoViagem;
+    int transportadora = 1;
+    QString clerk;
+    QVariant fechamento; // the receiving's close, Null while open
+};
+
+// Returns the receiving's id.
+qlonglong seedLoad(Seeder& s, const Load& l) {
+    const bool pesado = l.taraEm.isValid();
+    const QString placa = QString::fromUtf8(l.placa);
+    const QString uf = QString::fromUtf8(l.uf);
+    const QString motorista = QString::fromUtf8(l.motorista);
+    const auto when = [](const QDateTime& t) {
+        return QVariant(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    };
+    const qlonglong pesagem = s.next("zelta_pec.sq_pesagem_gado");
+    s.insert("zelta_pec.pesagem_gado", {{"id_pesagem_gado", pesagem},
+                                        {"id_ordem_compra_gado", l.ordem},
+                                        {"data", day(l.chegada.date())},
+                                        {"peso_bruto", l.bruto},
+                                        {"data_peso_bruto", when(l.brutoEm)},
+                                        {"tara", pesado ? QVariant(l.tara) : QVariant()},
+                                        {"data_tara", pesado ? when(l.taraEm) : QVariant()},
+                                        {"peso_liquido", pesado ? QVariant(l.bruto - l.tara) : QVariant()},
+                                        {"balanceiro", l.clerk},
+                                        {"quantidade_bovino", l.cabecas},
+                                        {"placa_caminhao", placa},
+                                        {"uf_placa", uf},
+                                        {"km_rodado", l.km},
+                                        {"motorista", motorista},
+                                        {"data_embarque", when(l.embarque)},
+                                        {"data_chegada", when(l.chegada)},
+                                        {"id_propriedade_rural", l.farmer.propriedade}});
+    const qlonglong recebimento = s.next("zelta_pec.sq_recebimento_gado");
+    s.insert("zelta_pec.recebimento_gado",
+             {{"id_recebimento_gado", recebimento},
+              {"id_ordem_compra_gado", l.ordem},
+              {"conferente", l.clerk},
+              {"data_emissao", day(l.abate)},
+              {"id_propriedade_rural", l.farmer.propriedade},
+              {"id_entidade_proprietario", l.farmer.entidade},
+              {"id_pesagem_gado", pesagem},
+              {"tempo_viagem", l.tempoViagem},
+              {"meio_transporte", QStringLiteral("CA")},
+              {"pecuarista_principal", 0},
+              {"sequencial_transportadora", l.transportadora},
+              {"data_embarque", when(l.embarque)},
+              {"data_chegada", when(l.chegada)},
+              {"motorista", motorista},
+              {"codigo_motorista", l.codigoMotorista},
+              {"km_recebimento", l.km},
+              {"km_negociado", l.kmNegociado},
+              {"placa_caminhao", placa},
+              {"uf_placa", uf},
+              {"minuta", QStringLiteral("MN-%1").arg(recebimento)},
+              {"codigo_tipo_frota", l.tipoFrota},
+              {"data_fechamento", l.fechamento.isNull() ? QVariant() : when(l.fechamento.toDateTime())},
+              {"usuario_fechamento", l.fechamento.isNull() ? QVariant() : QVariant(l.clerk)}});
+    return recebimento;
+}
+
+// The animals of one species on a receiving; returns the item's id.
+qlonglong seedItem(Seeder& s, qlonglong recebimento, int especie, int quantidade) {
+    const qlonglong item = s.next("zelta_pec.sq_item_recebimento_gado");
+    s.insert("zelta_pec.item_recebimento_gado", {{"id_item_recebimento_gado", item},
+                                                 {"id_recebimento_gado", recebimento},
+                                                 {"id_especie_gado", especie},
+                                                 {"id_raca", 1},
+                                                 {"quantidade", quantidade}});
+    return item;
+}
+
+// An item's animals in a pen of the slaughter lot.
+void seedPen(Seeder& s, qlonglong item, qlonglong lote, int curral, int quantidade, int rastreado) {
+    s.insert("zelta_pec.lote_abate_curral",
+             {{"id_lote_abate_curral", s.next("zelta_pec.sq_lote_abate_curral")},
+              {"id_item_recebimento_gado", item},
+              {"id_lote_abate", lote},
+              {"numero_curral", curral},
+              {"quantidade", quantidade},
+              {"quantidade_morto", 0},
+              {"quantidade_rejeitado", 0},
+              {"quantidade_emergencia", 0},
+              {"situacao", QStringLiteral("C")},
+              {"rastreado", rastreado}});
+}
+
+// The demo's authorizer of the documentation check, AUTORIZADOR, with the demo password
+// (an installation setting: ZELTA_DEMO_AUTHORIZER_PASSWORD, else the value the README
+// gives), stored as the module checks logins: a salted hash in the embedded database, a
+// login role on PostgreSQL.  A role of that name that already exists on the server is left
+// as it is: a demo never changes a real login's password.
+void seedAuthorizer(QSqlDatabase& db) {
+    const QString senha = qEnvironmentVariableIsSet("ZELTA_DEMO_AUTHORIZER_PASSWORD")
+                              ? qEnvironmentVariable("ZELTA_DEMO_AUTHORIZER_PASSWORD")
+                              : QStringLiteral("autoriza2026");
+    if (senha.isEmpty())
+        return; // set empty: no demo authorizer
+    const QString login = QStringLiteral("AUTORIZADOR");
+    if (engineOf(db) == Engine::Sqlite) {
+        createUser(db, login, senha);
+        return;
+    }
+    const auto roleExists = [&db] {
+        QSqlQuery query(db);
+        return query.exec(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = 'autorizador'")) &&
+               query.next();
+    };
+    if (roleExists())
+        return;
+    // Roles belong to the whole server: another database being seeded at the same moment may
+    // create it first, which is as good.  The savepoint keeps the seeding's transaction usable.
+    QSqlQuery savepoint(db);
+    const bool guarded = savepoint.exec(QStringLiteral("SAVEPOINT demo_autorizador"));
+    try {
+        createUser(db, login, senha);
+        if (guarded)
+            savepoint.exec(QStringLiteral("RELEASE SAVEPOINT demo_autorizador"));
+    } catch (const DatabaseError&) {
+        if (guarded)
+            savepoint.exec(QStringLiteral("ROLLBACK TO SAVEPOINT demo_autorizador"));
+        if (!roleExists())
+            throw;
+    }
+}
+
 } // namespace
 
 namespace {
@@ -117,6 +268,7 @@ void seedPlant(QSqlDatabase& db) {
     Seeder s(db);
     const QDate today = QDate::currentDate();
     const QString clerk = s.scalarText(QStringLiteral("SELECT zelta_usuario() FROM dual"));
+    seedAuthorizer(db);
 
     s.insert("zelta.config_zelta", {{"lotes_abate_manual_reservados", 0},
                                     {"utiliza_ordem_recebimento", 0},
@@ -501,17 +653,27 @@ void seedPlant(QSqlDatabase& db) {
         int farmer;
         int boi;
         int vaca;
-        int recebidos; // loads already received (0, 1 or 2)
-        bool fechado;  // receiving closed
+        int recebidos;         // loads already received (0, 1 or 2)
+        bool fechado;          // receiving closed
+        bool completo = false; // every animal arrived, the invoice typed: ready to close
+        bool aPesar = false;   // the last load waits for its tare
     };
     const Order orders[] = {
-        {1, 0, 1, "FE", 0, 18, 12, 1, false}, {1, 0, 1, "FE", 1, 0, 34, 0, false},
-        {1, 0, 1, "RE", 2, 22, 0, 2, true},   {1, 0, 1, "AB", 3, 20, 20, 0, false},
-        {1, 0, 1, "CA", 4, 15, 0, 0, false},  {1, 0, 1, "AP", 1, 10, 10, 0, false},
-        {1, 0, 2, "FE", 3, 40, 0, 0, false},  {1, 0, 2, "FE", 0, 0, 25, 0, false},
-        {1, 1, 1, "FE", 2, 16, 16, 0, false}, {1, 1, 3, "FE", 1, 20, 8, 0, false},
-        {2, 3, 1, "AP", 3, 30, 10, 1, false}, {2, 3, 1, "RE", 0, 12, 12, 1, true},
-        {2, 3, 1, "FE", 2, 20, 0, 0, false},  {2, 4, 2, "AP", 1, 0, 28, 0, false},
+        {1, 0, 1, "FE", 0, 18, 12, 1, false, false, true},
+        {1, 0, 1, "FE", 1, 0, 34, 0, false},
+        {1, 0, 1, "RE", 2, 22, 0, 2, true},
+        {1, 0, 1, "AB", 3, 20, 20, 0, false},
+        {1, 0, 1, "CA", 4, 15, 0, 0, false},
+        {1, 0, 1, "AP", 1, 10, 10, 0, false},
+        {1, 0, 2, "FE", 3, 40, 0, 0, false},
+        {1, 0, 2, "FE", 0, 0, 25, 0, false},
+        {1, 1, 1, "FE", 2, 16, 16, 0, false},
+        {1, 1, 3, "FE", 1, 20, 8, 0, false},
+        {2, 3, 1, "AP", 3, 30, 10, 1, false},
+        {2, 3, 1, "RE", 0, 12, 12, 1, true},
+        {2, 3, 1, "FE", 2, 20, 0, 0, false},
+        {2, 4, 2, "AP", 1, 0, 28, 0, false},
+        {1, 0, 1, "FE", 3, 14, 0, 1, false, true},
     };
     int sequencia = 0;
     int numeroNota = 4100;
@@ -578,57 +740,37 @@ void seedPlant(QSqlDatabase& db) {
                                           {"id_destino_abate", 1},
                                           {"rastreado", o.farmer == 0 ? 1 : 0}});
         for (int carga = 0; carga < o.recebidos; ++carga) {
-            const double fracao = o.fechado ? 1.0 / o.recebidos : 0.5;
+            const double fracao = o.fechado || o.completo ? 1.0 / o.recebidos : 0.5;
             const int boi = static_cast<int>(o.boi * fracao);
             const int vaca = static_cast<int>(o.vaca * fracao);
             const QDate chegada = today; // the loads of tomorrow's slaughter arrive today
             const auto& v = veiculos[(carga + o.farmer) % 3];
-            const qlonglong pesagem = s.next("zelta_pec.sq_pesagem_gado");
-            const double tara = 16500 + 300 * carga;
-            const double bruto = tara + (boi * 520.0 + vaca * 430.0);
-            s.insert("zelta_pec.pesagem_gado", {{"id_pesagem_gado", pesagem},
-                                                {"id_ordem_compra_gado", ordem},
-                                                {"data", day(chegada)},
-                                                {"peso_bruto", bruto},
-                                                {"data_peso_bruto", at(chegada, 6 + carga, 40)},
-                                                {"tara", tara},
-                                                {"data_tara", at(chegada, 7 + carga, 25)},
-                                                {"peso_liquido", bruto - tara},
-                                                {"balanceiro", clerk},
-                                                {"quantidade_bovino", boi + vaca},
-                                                {"placa_caminhao", QString::fromUtf8(v.placa)},
-                                                {"uf_placa", QString::fromUtf8(v.uf)},
-                                                {"km_rodado", 142},
-                                                {"motorista", QString::fromUtf8(motoristas[carga % 3])},
-                                                {"data_embarque", at(chegada.addDays(-1), 22, 0)},
-                                                {"data_chegada", at(chegada, 6 + carga, 30)},
-                                                {"observacao", null},
-                                                {"id_propriedade_rural", f.propriedade}});
-            const qlonglong recebimento = s.next("zelta_pec.sq_recebimento_gado");
-            s.insert("zelta_pec.recebimento_gado",
-                     {{"id_recebimento_gado", recebimento},
-                      {"id_ordem_compra_gado", ordem},
-                      {"conferente", clerk},
-                      {"data_emissao", day(abate)},
-                      {"id_propriedade_rural", f.propriedade},
-                      {"id_entidade_proprietario", f.entidade},
-                      {"id_pesagem_gado", pesagem},
-                      {"tempo_viagem", QStringLiteral("%1:30").arg(8 + carga, 2, 10, QLatin1Char('0'))},
-                      {"meio_transporte", QStringLiteral("CA")},
-                      {"pecuarista_principal", 0},
-                      {"sequencial_transportadora", o.farmer % 2 + 1},
-                      {"data_embarque", at(chegada.addDays(-1), 22, 0)},
-                      {"data_chegada", at(chegada, 6 + carga, 30)},
-                      {"motorista", QString::fromUtf8(motoristas[carga % 3])},
-                      {"codigo_motorista", 501 + carga % 3},
-                      {"km_recebimento", 142},
-                      {"km_negociado", 140},
-                      {"placa_caminhao", QString::fromUtf8(v.placa)},
-                      {"uf_placa", QString::fromUtf8(v.uf)},
-                      {"minuta", QStringLiteral("MN-%1").arg(recebimento)},
-                      {"codigo_tipo_frota", v.tipo},
-                      {"data_fechamento", o.fechado ? at(today, 11, 15) : null},
-                      {"usuario_fechamento", o.fechado ? QVariant(clerk) : null}});
+            Load load;
+            load.ordem = ordem;
+            load.farmer = f;
+            load.abate = abate;
+            load.embarque = QDateTime(chegada.addDays(-1), QTime(22, 0));
+            load.chegada = QDateTime(chegada, QTime(6 + carga, 30));
+            load.brutoEm = QDateTime(chegada, QTime(6 + carga, 40));
+            const bool aPesar = o.aPesar && carga == o.recebidos - 1;
+            if (!aPesar)
+                load.taraEm = QDateTime(chegada, QTime(7 + carga, 25));
+            load.tara = 16500 + 300 * carga;
+            load.bruto = load.tara + (boi * 520.0 + vaca * 430.0);
+            load.cabecas = boi + vaca;
+            load.placa = v.placa;
+            load.uf = v.uf;
+            load.motorista = motoristas[carga % 3];
+            load.codigoMotorista = 501 + carga % 3;
+            load.tipoFrota = v.tipo;
+            load.km = 142;
+            load.kmNegociado = 140;
+            load.tempoViagem = QStringLiteral("%1:30").arg(8 + carga, 2, 10, QLatin1Char('0'));
+            load.transportadora = o.farmer % 2 + 1;
+            load.clerk = clerk;
+            if (o.fechado)
+                load.fechamento = QDateTime(today, QTime(11, 15));
+            const qlonglong recebimento = seedLoad(s, load);
             const struct {
                 int especie;
                 int quantidade;
@@ -637,26 +779,11 @@ void seedPlant(QSqlDatabase& db) {
             for (const auto& r : recebidos) {
                 if (r.quantidade == 0)
                     continue;
-                const qlonglong item = s.next("zelta_pec.sq_item_recebimento_gado");
-                s.insert("zelta_pec.item_recebimento_gado", {{"id_item_recebimento_gado", item},
-                                                             {"id_recebimento_gado", recebimento},
-                                                             {"id_especie_gado", r.especie},
-                                                             {"id_raca", 1},
-                                                             {"quantidade", r.quantidade}});
-                s.insert("zelta_pec.lote_abate_curral",
-                         {{"id_lote_abate_curral", s.next("zelta_pec.sq_lote_abate_curral")},
-                          {"id_item_recebimento_gado", item},
-                          {"id_lote_abate", lote},
-                          {"numero_curral", curral++},
-                          {"quantidade", r.quantidade},
-                          {"quantidade_morto", 0},
-                          {"quantidade_rejeitado", 0},
-                          {"quantidade_emergencia", 0},
-                          {"situacao", QStringLiteral("C")},
-                          {"rastreado", o.farmer == 0 ? 1 : 0}});
+                seedPen(s, seedItem(s, recebimento, r.especie, r.quantidade), lote, curral++, r.quantidade,
+                        o.farmer == 0 ? 1 : 0);
             }
         }
-        if (o.fechado) {
+        if (o.fechado || o.completo) {
             // The farmer's producer invoice of a received order.
             const qlonglong nota = s.next("zelta_pec.sq_nota_fiscal_produtor");
             const double total = o.boi * precoBoi + o.vaca * precoVaca;
@@ -830,46 +957,25 @@ void seedDetailStates(Seeder& s, const QDate& today, qlonglong linha, const std:
                           {"id_especie_gado", item.especie},
                           {"id_raca", 1},
                           {"quantidade", item.quantidade}});
-        const qlonglong pesagem = s.next("zelta_pec.sq_pesagem_gado");
-        const double tara = 16900;
-        const double bruto = tara + boi * 515.0 + vaca * 425.0;
-        s.insert("zelta_pec.pesagem_gado", {{"id_pesagem_gado", pesagem},
-                                            {"id_ordem_compra_gado", ordem},
-                                            {"data", day(today)},
-                                            {"peso_bruto", bruto},
-                                            {"data_peso_bruto", at(today, 9, 10)},
-                                            {"tara", tara},
-                                            {"data_tara", at(today, 10, 5)},
-                                            {"peso_liquido", bruto - tara},
-                                            {"balanceiro", clerk},
-                                            {"quantidade_bovino", boi + vaca},
-                                            {"placa_caminhao", QStringLiteral("HQK 4B21")},
-                                            {"uf_placa", QStringLiteral("MS")},
-                                            {"km_rodado", 96},
-                                            {"motorista", QStringLiteral("Valdir Rodrigues")},
-                                            {"data_embarque", at(today, 4, 0)},
-                                            {"data_chegada", at(today, 9, 0)},
-                                            {"id_propriedade_rural", f.propriedade}});
-        const qlonglong recebimento = s.next("zelta_pec.sq_recebimento_gado");
-        s.insert("zelta_pec.recebimento_gado", {{"id_recebimento_gado", recebimento},
-                                                {"id_ordem_compra_gado", ordem},
-                                                {"conferente", clerk},
-                                                {"data_emissao", day(abate)},
-                                                {"id_propriedade_rural", f.propriedade},
-                                                {"id_entidade_proprietario", f.entidade},
-                                                {"id_pesagem_gado", pesagem},
-                                                {"tempo_viagem", QStringLiteral("05:00")},
-                                                {"meio_transporte", QStringLiteral("CA")},
-                                                {"pecuarista_principal", 0},
-                                                {"sequencial_transportadora", 1},
-                                                {"data_embarque", at(today, 4, 0)},
-                                                {"data_chegada", at(today, 9, 0)},
-                                                {"motorista", QStringLiteral("Valdir Rodrigues")},
-                                                {"km_recebimento", 96},
-                                                {"km_negociado", 96},
-                                                {"placa_caminhao", QStringLiteral("HQK 4B21")},
-                                                {"uf_placa", QStringLiteral("MS")},
-                                                {"minuta", QStringLiteral("MN-%1").arg(recebimento)}});
+        Load load;
+        load.ordem = ordem;
+        load.farmer = f;
+        load.abate = abate;
+        load.embarque = QDateTime(today, QTime(4, 0));
+        load.chegada = QDateTime(today, QTime(9, 0));
+        load.brutoEm = QDateTime(today, QTime(9, 10));
+        load.taraEm = QDateTime(today, QTime(10, 5));
+        load.tara = 16900;
+        load.bruto = load.tara + boi * 515.0 + vaca * 425.0;
+        load.cabecas = boi + vaca;
+        load.placa = "HQK 4B21";
+        load.uf = "MS";
+        load.motorista = "Valdir Rodrigues";
+        load.km = 96;
+        load.kmNegociado = 96;
+        load.tempoViagem = QStringLiteral("05:00");
+        load.clerk = clerk;
+        const qlonglong recebimento = seedLoad(s, load);
         const qlonglong lote = s.next("zelta_pec.sq_lote_abate");
         s.insert("zelta_pec.lote_abate",
                  {{"id_lote_abate", lote},
@@ -881,21 +987,9 @@ void seedDetailStates(Seeder& s, const QDate& today, qlonglong linha, const std:
                   {"usuario_fechamento", o.acertoEncerrado ? null : QVariant(clerk)}});
         int curral = 20;
         for (const auto& item : itens) {
-            if (item.recebida == 0)
-                continue;
-            const qlonglong id = s.next("zelta_pec.sq_item_recebimento_gado");
-            s.insert("zelta_pec.item_recebimento_gado", {{"id_item_recebimento_gado", id},
-                                                         {"id_recebimento_gado", recebimento},
-                                                         {"id_especie_gado", item.especie},
-                                                         {"id_raca", 1},
-                                                         {"quantidade", item.recebida}});
-            s.insert("zelta_pec.lote_abate_curral",
-                     {{"id_lote_abate_curral", s.next("zelta_pec.sq_lote_abate_curral")},
-                      {"id_item_recebimento_gado", id},
-                      {"id_lote_abate", lote},
-                      {"numero_curral", curral++},
-                      {"quantidade", item.recebida},
-                      {"situacao", QStringLiteral("C")}});
+            if (item.recebida > 0)
+                seedPen(s, seedItem(s, recebimento, item.especie, item.recebida), lote, curral++,
+                        item.recebida, 0);
         }
         if (o.acertoEncerrado)
             s.insert("zelta_pec.acerto", {{"id_acerto", s.next("zelta_pec.sq_acerto")},
@@ -941,58 +1035,32 @@ void seedLotWeighing(Seeder& s, const QDate& today, qlonglong linha, const std::
               {"quantidade", 30},
               {"valor_unitario", 3150.0},
               {"valor_total", 30 * 3150.0}});
-    const qlonglong pesagem = s.next("zelta_pec.sq_pesagem_gado");
-    const double tara = 16700;
-    const double bruto = tara + 23 * 512.0;
-    s.insert("zelta_pec.pesagem_gado", {{"id_pesagem_gado", pesagem},
-                                        {"id_ordem_compra_gado", ordem},
-                                        {"data", day(today)},
-                                        {"peso_bruto", bruto},
-                                        {"data_peso_bruto", at(today, 8, 20)},
-                                        {"tara", tara},
-                                        {"data_tara", at(today, 9, 35)},
-                                        {"peso_liquido", bruto - tara},
-                                        {"balanceiro", clerk},
-                                        {"quantidade_bovino", 23},
-                                        {"placa_caminhao", QStringLiteral("NRT 7C45")},
-                                        {"uf_placa", QStringLiteral("MS")},
-                                        {"km_rodado", 118},
-                                        {"motorista", QStringLiteral("Valdir Rodrigues")},
-                                        {"data_embarque", at(today, 3, 30)},
-                                        {"data_chegada", at(today, 8, 10)},
-                                        {"id_propriedade_rural", f.propriedade}});
-    const qlonglong recebimento = s.next("zelta_pec.sq_recebimento_gado");
-    s.insert("zelta_pec.recebimento_gado", {{"id_recebimento_gado", recebimento},
-                                            {"id_ordem_compra_gado", ordem},
-                                            {"conferente", clerk},
-                                            {"data_emissao", day(abate)},
-                                            {"id_propriedade_rural", f.propriedade},
-                                            {"id_entidade_proprietario", f.entidade},
-                                            {"id_pesagem_gado", pesagem},
-                                            {"tempo_viagem", QStringLiteral("04:40")},
-                                            {"meio_transporte", QStringLiteral("CA")},
-                                            {"pecuarista_principal", 0},
-                                            {"sequencial_transportadora", 1},
-                                            {"data_embarque", at(today, 3, 30)},
-                                            {"data_chegada", at(today, 8, 10)},
-                                            {"motorista", QStringLiteral("Valdir Rodrigues")},
-                                            {"km_recebimento", 118},
-                                            {"km_negociado", 118},
-                                            {"placa_caminhao", QStringLiteral("NRT 7C45")},
-                                            {"uf_placa", QStringLiteral("MS")},
-                                            {"minuta", QStringLiteral("MN-%1").arg(recebimento)}});
+    Load load;
+    load.ordem = ordem;
+    load.farmer = f;
+    load.abate = abate;
+    load.embarque = QDateTime(today, QTime(3, 30));
+    load.chegada = QDateTime(today, QTime(8, 10));
+    load.brutoEm = QDateTime(today, QTime(8, 20));
+    load.taraEm = QDateTime(today, QTime(9, 35));
+    load.tara = 16700;
+    load.bruto = load.tara + 23 * 512.0;
+    load.cabecas = 23;
+    load.placa = "NRT 7C45";
+    load.uf = "MS";
+    load.motorista = "Valdir Rodrigues";
+    load.km = 118;
+    load.kmNegociado = 118;
+    load.tempoViagem = QStringLiteral("04:40");
+    load.clerk = clerk;
+    const qlonglong recebimento = seedLoad(s, load);
     const qlonglong lote = s.next("zelta_pec.sq_lote_abate");
     s.insert("zelta_pec.lote_abate", {{"id_lote_abate", lote},
                                       {"id_ordem_compra_gado", ordem},
                                       {"data", day(abate)},
                                       {"situacao_lote", QStringLiteral("C")},
                                       {"id_destino_abate", 1}});
-    const qlonglong item = s.next("zelta_pec.sq_item_recebimento_gado");
-    s.insert("zelta_pec.item_recebimento_gado", {{"id_item_recebimento_gado", item},
-                                                 {"id_recebimento_gado", recebimento},
-                                                 {"id_especie_gado", 1},
-                                                 {"id_raca", 1},
-                                                 {"quantidade", 23}});
+    const qlonglong item = seedItem(s, recebimento, 1, 23);
     // Pen 21 is on the slaughter schedule: its allocation names the lot.
     s.insert("zelta_pec.lote_abate_curral",
              {{"id_lote_abate_curral", s.next("zelta_pec.sq_lote_abate_curral")},
