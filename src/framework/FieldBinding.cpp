@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 namespace zelta {
 
@@ -277,12 +278,32 @@ void MaskEditBinding::cursorToFirstBlank() {
     const qsizetype separator = mask.lastIndexOf(QLatin1Char(';'));
     const QChar blank =
         separator >= 0 && separator + 1 < mask.size() ? mask.at(separator + 1) : QLatin1Char(' ');
-    // text() is what was typed with the literals between, blanks left out.
-    QString typed = edit_->text();
-    while (!typed.isEmpty() && (typed.back() == blank || typed.back() == QLatin1Char(' ')))
-        typed.chop(1);
-    if (edit_->cursorPosition() > typed.size())
-        edit_->setCursorPosition(static_cast<int>(typed.size()));
+    // Which shown positions take input (the rest are the mask's literals).
+    static const QString inputChars = QStringLiteral("AaNnXx90DdHhBb#");
+    std::vector<bool> input;
+    const QString pattern = separator >= 0 ? mask.left(separator) : mask;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\\')) {
+            ++i;
+            input.push_back(false);
+        } else if (QStringLiteral("><![]{}").contains(c)) {
+            continue;
+        } else {
+            input.push_back(inputChars.contains(c));
+        }
+    }
+    // Typing goes on after the last position typed; nothing typed: at the first input position.
+    const QString shown = edit_->displayText();
+    qsizetype target = -1;
+    for (qsizetype i = 0; i < qsizetype(input.size()) && i < shown.size(); ++i) {
+        if (input[size_t(i)] && shown.at(i) != blank)
+            target = -1;
+        else if (input[size_t(i)] && target < 0)
+            target = i;
+    }
+    if (target >= 0 && edit_->cursorPosition() > target)
+        edit_->setCursorPosition(static_cast<int>(target));
 }
 
 QVariant MaskEditBinding::read() const {

@@ -95,7 +95,7 @@ QString numeroSimples(double value) {
 
 TCF_RecebimentoGado::TCF_RecebimentoGado(QWidget* parent) : TF_EntryGrid5(parent) {
     setWindowTitle(QStringLiteral("Recebimento do Gado"));
-    resize(949, 640);
+    resize(1240, 680); // the grid's columns whole: farmers' names and the observation
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

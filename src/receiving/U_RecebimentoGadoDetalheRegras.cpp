@@ -222,10 +222,16 @@ void TF_RecebimentoGadoDetalhe::Q_RecebimentoAfterInsert() {
         r.fieldByName(QStringLiteral("KM Negociado")).setValue(0);
         r.fieldByName(QStringLiteral("Chegada")).setValue(DataHoraServidor());
         const QVariant transportadora = ordem(*this, QStringLiteral("Transportadora"));
-        if (vazio(transportadora))
+        if (vazio(transportadora)) {
             r.fieldByName(QStringLiteral("Transportadora")).clear();
-        else
+        } else {
             r.fieldByName(QStringLiteral("Transportadora")).setValue(transportadora);
+            // The entry shows the order's carrier by name, as it does one typed.
+            r.fieldByName(QString::fromUtf8("Razão Social"))
+                .setValue(BuscaCampo(QStringLiteral("zelta_ven.transportadora"),
+                                     QStringLiteral("razao_social"),
+                                     QStringLiteral("sequencial_transportadora"), transportadora));
+        }
         r.fieldByName(QStringLiteral("KM Recebimento"))
             .setValue(ordem(*this, QStringLiteral("Distância Total")));
 

@@ -80,6 +80,16 @@ TEST_P(EmptyEditTypingTest, AMaskedEditClickedPastItsTextTypesFromTheFirstBlank)
     type(str("c45"));
     focusBy(outro);
     EXPECT_EQ(q.fieldByName(str("placa")).asString(), str("NRT 7C45"));
+
+    // A mask that starts with literals and is reached by Tab: typing starts at its first blank.
+    q.fieldByName(str("placa")).setEditMask(str("!(99) 999;1;_"));
+    placa->setText(QString());
+    outro->setFocus(Qt::TabFocusReason);
+    placa->setCursorPosition(9);
+    placa->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == placa; }));
+    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placa->cursorPosition() == 1; })) << placa->cursorPosition();
 }
 
 TEST_P(EmptyEditTypingTest, AnEmptyDateEditTakesATypedDateAndOpensItsCalendarOnThisMonth) {

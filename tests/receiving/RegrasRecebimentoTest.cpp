@@ -282,6 +282,9 @@ TEST_P(RegrasRecebimentoTest, DefaultsOfANewReceivingWithAndWithoutTheOrdersReco
         EXPECT_GE(f("Chegada").asDateTime(), antes);
         EXPECT_LE(f("Chegada").asDateTime(), DataHoraServidor());
         EXPECT_EQ(f("Transportadora").value(), c.fornecedorGravado ? QVariant() : QVariant(7.0));
+        // The order's carrier is shown by name, as one typed in the entry is.
+        EXPECT_EQ(f("Razão Social").asString(),
+                  c.fornecedorGravado ? QString() : QString::fromUtf8("Transportes Rápido"));
         EXPECT_EQ(f("KM Recebimento").asFloat(), 120.5);
         EXPECT_EQ(f("ID_RECEBIMENTO_GADO_ASSINATURA").asFloat(), 71);
 
