@@ -943,11 +943,14 @@ void TF_RecebimentoGadoDetalheRecebimento::FormClose(bool& canClose) {
     Dataset& rec = recebimento();
     if (rec.editing())
         rec.cancel();
+    FecharPortasBalanca();
+    // A lost connection reads nothing: the window closes all the same.
+    if (ConexaoPerdida(rec))
+        return;
     if (rec.active())
         rec.refresh();
     else
         rec.open();
-    FecharPortasBalanca();
 }
 
 void TF_RecebimentoGadoDetalheRecebimento::B_NovoClick() {
