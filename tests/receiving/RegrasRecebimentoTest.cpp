@@ -829,13 +829,16 @@ TEST_P(RegrasRecebimentoTest, NothingMovesWithoutAnEntry) {
     r().cancel();
 }
 
-// The rules' statements stay prepared between saves but hold no read of the database: on
-// SQLite another connection (the integration log's, another program's) can write at once
-// after a save and after a refused one.
+// The rules' statements stay prepared between saves but are not left mid-result: on SQLite a
+// statement left so keeps the connection's transaction open after its next write, and no
+// other connection (the integration log's, another program's) could write.
 TEST_P(RegrasRecebimentoTest, AfterTheChecksAnotherConnectionCanWrite) {
     parametros(0, 1);
     abrirDetalhe();
+    // The library's connection writes on its own first (as a sequence number does): its
+    // transaction ends at once only when none of its statements is left mid-result.
     const auto outraConexaoGrava = [&] {
+        Query().sql(QStringLiteral("UPDATE zelta_fis.empresa SET razao_social = razao_social")).exec();
         QSqlDatabase outra = erp::open(QStringLiteral("outra_estacao"), database().location());
         bool gravou = false;
         {
