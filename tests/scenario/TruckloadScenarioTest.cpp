@@ -572,6 +572,9 @@ TEST_P(TruckloadScenarioTest, ATruckloadFromTheListToTheClosedAndReopenedReceivi
                 EXPECT_EQ(mostrados(), QStringList{ausente}); // told once
                 e.b_Tara->click();
                 EXPECT_EQ(pesagem.fieldByName(QStringLiteral("Tara")).asFloat(), kTara);
+                // ZELTA_SCREENSHOT_DIR: the entry as the clerk sees it now, for a look.
+                if (const QString pasta = qEnvironmentVariable("ZELTA_SCREENSHOT_DIR"); !pasta.isEmpty())
+                    e.grab().save(pasta + QStringLiteral("/cenario-entrada-pesagem.png"));
                 EXPECT_EQ(pesagem.fieldByName(u8("Peso Líquido")).asFloat(), kBruto - kTara);
                 msg().shown.clear();
 
@@ -651,6 +654,22 @@ TEST_P(TruckloadScenarioTest, ATruckloadFromTheListToTheClosedAndReopenedReceivi
                      {QByteArray("HQK 4B21"), QByteArray("32.000,00"), QByteArray("12.000,00"),
                       QByteArray("20.000,00"), QByteArray::number(idRecebimento)})
                     EXPECT_TRUE(impresso.contains(texto)) << texto.constData();
+                {
+                    // Byte for byte the ticket of what the database holds for this receiving.
+                    const QString esperado = pastaTicket.filePath(QStringLiteral("esperado.prn"));
+                    const TextPrintSetupHandler anterior =
+                        installTextPrintSetup([](TextPrintSetup&) { return true; });
+                    TextPrintJob job(TextPrintTarget::parse(QStringLiteral("file:") + esperado));
+                    receiving::ImprimirTicketRecebimento(
+                        job,
+                        receiving::CarregarTicketRecebimento(
+                            rec.fieldByName(u8("Código Pesagem Gado")).value(), idRecebimento, false),
+                        QString());
+                    installTextPrintSetup(anterior);
+                    QFile referencia(esperado);
+                    ASSERT_TRUE(referencia.open(QIODevice::ReadOnly));
+                    EXPECT_EQ(impresso, referencia.readAll());
+                }
 
                 // --- the save ------------------------------------------------------------------
                 e.B_Grava->click();
@@ -732,7 +751,7 @@ TEST_P(TruckloadScenarioTest, ATruckloadFromTheListToTheClosedAndReopenedReceivi
     // --- the producer invoice of the first order, with a valid NF-e key and its item -------
     escolherLinha(QStringLiteral("Bovinos"));
     escolherOrdem(kOrdem);
-    const QString chaveNfe = chave(50, abate, QStringLiteral("00012345678909"), 1, 123);
+    QString chaveNfe; // of the invoice's emission date
     detalhe([&](TF_RecebimentoGadoDetalhe& d) {
         aba(d.PageControl1, d.TabSheet3);
         bool notaViu = false;
@@ -743,6 +762,8 @@ TEST_P(TruckloadScenarioTest, ATruckloadFromTheListToTheClosedAndReopenedReceivi
                 while (f.DBLookupComboBoxModelo->currentIndex() < 2)
                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
                 EXPECT_EQ(f.DBComboBoxEspecie->currentText(), QStringLiteral("NFe"));
+                chaveNfe = chave(50, f.Q_NotaFiscal->fieldByName(u8("Data Emissão")).asDate(),
+                                 QStringLiteral("00012345678909"), 1, 123);
                 // An NF-e asks for its key: the focus goes there.
                 ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == f.DBEditChaveAcesso; }));
                 tecla(&f, Qt::Key_Home);
@@ -893,6 +914,9 @@ TEST_P(TruckloadScenarioTest, ATruckloadFromTheListToTheClosedAndReopenedReceivi
                              hookOk, fila};
         esperado.sort();
         EXPECT_EQ(log(), esperado);
+
+        if (const QString pasta = qEnvironmentVariable("ZELTA_SCREENSHOT_DIR"); !pasta.isEmpty())
+            d.grab().save(pasta + QStringLiteral("/cenario-detalhe-fechado.png"));
 
         // --- "&Reabrir": the API withdraws the receiving, the webhook the invoice ----------
         apiStub.clearRequests();
