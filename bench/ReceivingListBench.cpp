@@ -8,6 +8,7 @@
 // Goal: the whole list under 50 ms on SQLite and within 1.5x of the bare statements.  Two
 // baselines: the bare orders query alone, and the three bare statements the list runs
 // (orders and both totals); the list against the second is the module's own overhead.
+#include "BenchDatabase.h"
 #include "ErpDatabase.h"
 
 #include "core/DataModule.h"
@@ -35,13 +36,7 @@ constexpr int orderCount = 200000;
 constexpr int days = 4 * 365;
 const QDate firstDay(2023, 1, 2);
 
-void run(QSqlDatabase& db, const QString& sql) {
-    QSqlQuery query(db);
-    if (!query.exec(sql)) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(query.lastError().text()), qPrintable(sql.left(300)));
-        std::abort();
-    }
-}
+using bench::run;
 
 // Orders on two lines of one company, one date in four years each; two items each (males
 // and females); every third order has a receiving with two received items.
@@ -98,7 +93,7 @@ void generate(QSqlDatabase& db, bool postgres) {
                         .arg(species - 1)
                         .arg(species));
     db.commit();
-    run(db, postgres ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE"));
+    run(db, QStringLiteral("ANALYZE"));
 }
 
 struct Plant {
@@ -113,23 +108,7 @@ Plant* plant(bool postgres) {
     if (p)
         return p;
     p = new Plant;
-    erp::Location location;
-    if (postgres) {
-        const erp::Location server = erp::Location::parse(qEnvironmentVariable("ZELTA_TEST_PG"));
-        {
-            QSqlDatabase admin = erp::open(QStringLiteral("bench_admin"), server);
-            run(admin, QStringLiteral("DROP DATABASE IF EXISTS zelta_bench"));
-            run(admin, QStringLiteral("CREATE DATABASE zelta_bench"));
-            admin.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
-        location = server;
-        location.pgDatabase = QStringLiteral("zelta_bench");
-    } else {
-        location.sqliteFolder = p->folder.path();
-    }
-    p->db = erp::open(postgres ? QStringLiteral("bench_pg") : QStringLiteral("bench_sqlite"), location);
-    erp::createOrMigrate(p->db);
+    p->db = bench::freshDatabase(postgres, p->folder.path(), QStringLiteral("zelta_bench"));
     generate(p->db, postgres);
     return p;
 }

@@ -8,6 +8,7 @@
 //   ZELTA_TEST_PG="host=... dbname=postgres user=..." ...  also on PostgreSQL
 //
 // Goal: the save under 15 ms on SQLite and within 3x of the bare inserts on both engines.
+#include "BenchDatabase.h"
 #include "ErpDatabase.h"
 
 #include "core/DataModule.h"
@@ -33,13 +34,7 @@ const QDate firstDay(2023, 1, 2);
 const QDate slaughter = firstDay.addDays(100);
 constexpr int benchOrder = 100; // i % days == 100: slaughtered on `slaughter`
 
-void run(QSqlDatabase& db, const QString& sql) {
-    QSqlQuery query(db);
-    if (!query.exec(sql)) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(query.lastError().text()), qPrintable(sql.left(300)));
-        std::abort();
-    }
-}
+using bench::run;
 
 // One company and line; 2,000 farmers with a property each; orders of the farmers over four
 // years, each with a weighing and a receiving; carriers, drivers and trucks.
@@ -140,23 +135,7 @@ Plant* plant(bool postgres) {
     if (p)
         return p;
     p = new Plant;
-    erp::Location location;
-    if (postgres) {
-        const erp::Location server = erp::Location::parse(qEnvironmentVariable("ZELTA_TEST_PG"));
-        {
-            QSqlDatabase admin = erp::open(QStringLiteral("bench_admin"), server);
-            run(admin, QStringLiteral("DROP DATABASE IF EXISTS zelta_bench_save"));
-            run(admin, QStringLiteral("CREATE DATABASE zelta_bench_save"));
-            admin.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
-        location = server;
-        location.pgDatabase = QStringLiteral("zelta_bench_save");
-    } else {
-        location.sqliteFolder = p->folder.path();
-    }
-    p->db = erp::open(postgres ? QStringLiteral("bench_pg") : QStringLiteral("bench_sqlite"), location);
-    erp::createOrMigrate(p->db);
+    p->db = bench::freshDatabase(postgres, p->folder.path(), QStringLiteral("zelta_bench_save"));
     generate(p->db, postgres);
     return p;
 }

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLibrary>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -157,6 +159,8 @@ int setPassword(QSqlDatabase& db, const QString& login, QTextStream& out, QTextS
 } // namespace
 
 int main(int argc, char* argv[]) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     // Setting a password is a console command: it must work on a server without a display.
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]).starts_with("--set-password") &&
@@ -250,8 +254,20 @@ int main(int argc, char* argv[]) {
         int result = 0;
         if (parser.isSet(smokeOption)) {
             show(nullptr, false);
+            // Once the events queued by showing the list (its first paint among them) ran.
+            qint64 shownAfter = 0;
+            long peakKib = 0;
+            QTimer::singleShot(0, &app, [&] {
+                shownAfter = sinceStart.elapsed();
+                rusage usage{};
+                if (getrusage(RUSAGE_SELF, &usage) == 0)
+                    peakKib = usage.ru_maxrss;
+            });
             QTimer::singleShot(300, &app, [&] {
                 printSummary(out);
+                out << "List shown " << shownAfter << " ms after start; peak memory "
+                    << (peakKib + 512) / 1024 << " MiB\n";
+                out.flush();
                 app.quit();
             });
             app.exec();

@@ -704,6 +704,7 @@ void Dataset::post() {
         if (!cachedUpdates_) {
             applyChange(RowStatus::Inserted, buffer_, nulls(fieldCount()));
             row->status = RowStatus::Unmodified;
+            followWriteAtOnce(RowStatus::Inserted, row, {}, current_);
         } else {
             pending_.push_back(row);
         }
@@ -718,6 +719,7 @@ void Dataset::post() {
         if (changed) {
             if (!cachedUpdates_) {
                 applyChange(RowStatus::Modified, buffer_, row->values);
+                followWriteAtOnce(RowStatus::Modified, row, row->values, current_);
             } else if (row->applied != 0) {
                 row->changedSinceApplied = true;
             } else if (row->status == RowStatus::Unmodified) {
@@ -787,6 +789,7 @@ void Dataset::deleteRecord() {
     const RowPtr row = rows_[size_t(pos)];
     if (!cachedUpdates_) {
         applyChange(RowStatus::Deleted, row->values, row->values);
+        followWriteAtOnce(RowStatus::Deleted, row, row->values, pos);
     } else if (row->status == RowStatus::Inserted && row->applied != 0) {
         // Inserted by the open transaction: its deletion is written there too.
         row->status = RowStatus::Deleted;
@@ -930,6 +933,72 @@ void Dataset::transactionUndone(quint64 stamp) {
             row->appliedValues.clear();
             row->changedSinceApplied = false;
         }
+    }
+}
+
+void Dataset::followWriteAtOnce(RowStatus status, const RowPtr& row, const QVariantList& before, int pos) {
+    QSqlDatabase db = database();
+    if (!detail::moduleTransactionOpen(db))
+        return; // autocommit: written for good
+    detail::AppliedRows entry{
+        this, detail::nextStamp(), [](quint64) {},
+        [this, status, row, before, pos](quint64) { revertWriteAtOnce(status, row, before, pos); }, true};
+    detail::enlist(db, std::move(entry));
+}
+
+void Dataset::revertWriteAtOnce(RowStatus status, const RowPtr& row, const QVariantList& before, int pos) {
+    if (!active())
+        return;
+    const auto it = std::find(rows_.begin(), rows_.end(), row);
+    const int at = it == rows_.end() ? -1 : int(it - rows_.begin());
+    switch (status) {
+    case RowStatus::Inserted: {
+        // The new row never reached the database.
+        if (at < 0)
+            return;
+        if (editing() && at == current_)
+            cancel();
+        const int was = current_;
+        emit rowAboutToBeRemoved(at);
+        rows_.erase(rows_.begin() + at);
+        if (rows_.empty())
+            current_ = -1;
+        else if (current_ > at || current_ >= recordCount())
+            --current_;
+        if (rows_.empty())
+            bof_ = eof_ = true;
+        emit rowRemoved(at);
+        if (at == was || current_ != was)
+            emit currentRowChanged(current_);
+        break;
+    }
+    case RowStatus::Modified:
+        // The row holds again what the database holds.
+        if (at < 0)
+            return;
+        row->values = before;
+        emit rowChanged(at);
+        break;
+    case RowStatus::Deleted: {
+        // The deleted row is still in the database: show it again where it was.
+        if (at >= 0)
+            return;
+        const int p = std::clamp(pos, 0, recordCount());
+        emit rowAboutToBeInserted(p);
+        rows_.insert(rows_.begin() + p, row);
+        const bool wasEmpty = current_ < 0;
+        if (wasEmpty)
+            current_ = p;
+        else if (current_ >= p)
+            ++current_;
+        bof_ = eof_ = false;
+        emit rowInserted(p);
+        if (wasEmpty)
+            emit currentRowChanged(current_);
+        break;
+    }
+    default:
+        break;
     }
 }
 

@@ -251,6 +251,9 @@ private:
     void convertColumn(Field& field);
     void fieldFormatChanged(Field& field);
     void insertRow(bool atEnd);
+    /// A row written at once inside a transaction the module began follows that transaction.
+    void followWriteAtOnce(RowStatus status, const RowPtr& row, const QVariantList& before, int pos);
+    void revertWriteAtOnce(RowStatus status, const RowPtr& row, const QVariantList& before, int pos);
     void applyChange(RowStatus status, const QVariantList& newValues, const QVariantList& oldValues);
     void applyRow(Row& row);
     void markRowWritten(const RowPtr& row);

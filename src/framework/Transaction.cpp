@@ -22,6 +22,7 @@ struct Enlisted {
     quint64 stamp;
     std::function<void(quint64)> written;
     std::function<void(quint64)> undone;
+    bool knownOutcomeOnly;
 };
 
 // What the module knows of each connection's transaction.
@@ -61,17 +62,23 @@ PGconn* postgresHandle(const QSqlDatabase& db) {
     return nullptr;
 }
 
-void settle(Session& s, bool committed, std::size_t from = 0) {
+enum class Outcome { Committed, RolledBack, Unknown };
+
+void settle(Session& s, Outcome outcome, std::size_t from = 0) {
     // The callbacks may enlist nothing new; take the list first.
     std::vector<Enlisted> entries(s.enlisted.begin() + qsizetype(from), s.enlisted.end());
     s.enlisted.erase(s.enlisted.begin() + qsizetype(from), s.enlisted.end());
-    for (const Enlisted& e : entries) {
-        if (!e.owner)
+    if (outcome == Outcome::Committed) {
+        for (const Enlisted& e : entries)
+            if (e.owner)
+                e.written(e.stamp);
+        return;
+    }
+    // Undone newest first: a row changed twice gets back the values it had before the first.
+    for (auto e = entries.crbegin(); e != entries.crend(); ++e) {
+        if (!e->owner || (outcome == Outcome::Unknown && e->knownOutcomeOnly))
             continue;
-        if (committed)
-            e.written(e.stamp);
-        else
-            e.undone(e.stamp);
+        e->undone(e->stamp);
     }
 }
 
@@ -113,7 +120,7 @@ bool connectionLost(const QSqlDatabase& db) noexcept {
 void startTransaction(QSqlDatabase db) {
     Session& s = session(db);
     // A transaction that ended outside the module took its rows with it: they are unknown.
-    settle(s, false);
+    settle(s, Outcome::Unknown);
     if (!db.transaction())
         throw DatabaseError(db.lastError().text());
     s.started = true;
@@ -126,7 +133,7 @@ void commitTransaction(QSqlDatabase db) {
     Session& s = session(db);
     s.started = false;
     s.savepoints = 0;
-    settle(s, true);
+    settle(s, Outcome::Committed);
 }
 
 void rollbackTransaction(QSqlDatabase db) noexcept {
@@ -137,7 +144,7 @@ void rollbackTransaction(QSqlDatabase db) noexcept {
     Session& s = session(db);
     s.started = false;
     s.savepoints = 0;
-    settle(s, false);
+    settle(s, Outcome::RolledBack);
 }
 
 void underSavepoint(QSqlDatabase db, const std::function<void()>& statement) {
@@ -165,7 +172,7 @@ void underSavepoint(QSqlDatabase db, const std::function<void()>& statement) {
         Session& after = session(db);
         --after.savepoints;
         if (after.enlisted.size() > mark)
-            settle(after, false, mark);
+            settle(after, Outcome::RolledBack, mark);
         throw;
     }
     --session(db).savepoints;
@@ -205,7 +212,8 @@ bool SaveTransaction::running(const QSqlDatabase& db) {
 namespace detail {
 
 void enlist(const QSqlDatabase& db, AppliedRows rows) {
-    session(db).enlisted.push_back({rows.owner, rows.stamp, std::move(rows.written), std::move(rows.undone)});
+    session(db).enlisted.push_back(
+        {rows.owner, rows.stamp, std::move(rows.written), std::move(rows.undone), rows.knownOutcomeOnly});
 }
 
 bool appliedInOpenTransaction(const QSqlDatabase& db, quint64 stamp) {
@@ -214,6 +222,11 @@ bool appliedInOpenTransaction(const QSqlDatabase& db, quint64 stamp) {
         return false;
     return std::any_of(it->enlisted.cbegin(), it->enlisted.cend(),
                        [stamp](const Enlisted& e) { return e.stamp == stamp; });
+}
+
+bool moduleTransactionOpen(const QSqlDatabase& db) {
+    const auto it = sessions().constFind(db.connectionName());
+    return it != sessions().cend() && it->started && inTransaction(db);
 }
 
 quint64 nextStamp() {

@@ -10,6 +10,11 @@
 // when rollbackTransaction() rolls it back.  Updates applied outside any transaction are
 // written at once and marked written at once.
 //
+// A dataset that writes at once (cached updates off) and posts or deletes inside a transaction
+// the module began enlists the row too: it is written when the transaction commits, and put
+// back as the database holds it (a new row gone, a changed row with its old values, a deleted
+// row back) when the transaction or the savepoint it ran under rolls back.
+//
 //   SaveTransaction save(db);            // joins a save already running on db
 //   q1.applyUpdates(); q2.applyUpdates();
 //   save.commit();                       // the outermost save commits; a nested one leaves it
@@ -82,6 +87,9 @@ struct AppliedRows {
     quint64 stamp;
     std::function<void(quint64)> written;
     std::function<void(quint64)> undone;
+    /// Only to be run when the outcome is known: a transaction that ended where the module
+    /// did not see it drops the entry instead of calling `undone`.
+    bool knownOutcomeOnly = false;
 };
 void enlist(const QSqlDatabase& db, AppliedRows rows);
 /// A new stamp for one applyUpdates() call.
@@ -89,6 +97,8 @@ quint64 nextStamp();
 /// True when the rows of `stamp` were applied in the transaction open now, one the module
 /// began (a transaction begun or ended by hand elsewhere is not followed).
 bool appliedInOpenTransaction(const QSqlDatabase& db, quint64 stamp);
+/// True when a transaction the module began is open on db.
+bool moduleTransactionOpen(const QSqlDatabase& db);
 } // namespace detail
 
 } // namespace zelta

@@ -206,6 +206,67 @@ TEST_P(SaveTransactionTest, AFailingWriteAtOncePostStaysInInsert) {
     EXPECT_EQ(count("cabeca"), 2);
 }
 
+// Cached updates off inside a save: what was posted, changed twice and deleted is written when
+// the save commits, and after a rollback the dataset shows again what the database holds.
+TEST_P(SaveTransactionTest, WriteAtOnceRowsFollowTheSaveTheyWerePostedIn) {
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        exec(QStringLiteral("DELETE FROM cabeca"));
+        exec(QStringLiteral("INSERT INTO cabeca (id, nome) VALUES (1, 'A'), (2, 'B'), (3, 'C')"));
+        Dataset cabeca(db());
+        openOn(cabeca, "cabeca", cabecaUpd);
+        cabeca.setCachedUpdates(false);
+        {
+            SaveTransaction save(db());
+            add(cabeca, 4, QStringLiteral("D"));
+            cabeca.first();
+            for (const char* nome : {"A1", "A2"}) {
+                cabeca.edit();
+                cabeca.fieldByName(QStringLiteral("NOME")).setValue(QString::fromLatin1(nome));
+                cabeca.post();
+            }
+            cabeca.next();
+            cabeca.deleteRecord();
+            if (commit)
+                save.commit();
+            else
+                save.rollback();
+        }
+        QStringList shown;
+        for (cabeca.first(); !cabeca.eof(); cabeca.next())
+            shown << cabeca.fieldByName(QStringLiteral("ID")).asString() + QLatin1Char(':') +
+                         cabeca.fieldByName(QStringLiteral("NOME")).asString();
+        QStringList stored;
+        Query q(db());
+        q.sql(QStringLiteral("SELECT id, nome FROM cabeca ORDER BY id")).exec();
+        while (q.next())
+            stored << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+        EXPECT_EQ(shown, stored);
+        EXPECT_EQ(stored, commit ? QStringLiteral("1:A2 3:C 4:D").split(u' ')
+                                 : QStringLiteral("1:A 2:B 3:C").split(u' '));
+    }
+}
+
+// A write-at-once post under a savepoint that fails is undone with it; the save goes on.
+TEST_P(SaveTransactionTest, AWriteAtOncePostUnderAFailedSavepointIsUndone) {
+    Dataset cabeca(db());
+    openOn(cabeca, "cabeca", cabecaUpd);
+    cabeca.setCachedUpdates(false);
+    SaveTransaction save(db());
+    EXPECT_THROW(zelta::underSavepoint(
+                     db(),
+                     [&] {
+                         add(cabeca, 1, QStringLiteral("desfeito"));
+                         Query(db()).sql(QStringLiteral("INSERT INTO cabeca (id) VALUES (9)")).exec();
+                     }),
+                 DatabaseError);
+    EXPECT_EQ(cabeca.recordCount(), 0);
+    add(cabeca, 2, QStringLiteral("mantido"));
+    save.commit();
+    EXPECT_EQ(cabeca.recordCount(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nome FROM cabeca")).toString(), QStringLiteral("mantido"));
+}
+
 // Defaults after insert that fail leave no row behind.
 TEST_P(SaveTransactionTest, AFailingDefaultAfterInsertCancelsTheNewRow) {
     Dataset cabeca(db());

@@ -3,6 +3,7 @@
 // weigh by lot (pens written at once, over-allocation, the order's lot number).
 #include "../framework/ModalDriver.h"
 #include "DbTest.h"
+#include "ItensRecebimento.h"
 #include "ScriptedMessages.h"
 
 #include "core/Errors.h"
@@ -35,6 +36,7 @@
 
 using namespace zelta;
 using zelta::test::DbTest;
+using zelta::test::ItensRecebimento;
 using zelta::test::ScriptedMessages;
 
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -52,76 +54,6 @@ constexpr int kOrdem = 1000001;
 constexpr int kOutraOrdem = 1000002;
 constexpr int kRecebimento = 1000010;
 constexpr int kItem = 1000020;
-
-/// The receiving's items as the entry reads and writes them, with the entry's defaults and
-/// the breed id derived at post.
-struct ItensRecebimento {
-    Dataset q;
-    UpdateSql upd;
-    double recebimento = kRecebimento;
-
-    ItensRecebimento() {
-        q.setName(QStringLiteral("Q_Item"));
-        q.sql() << u8("SELECT I.ID_ESPECIE_GADO \"Código Espécie\", E.DESCRICAO \"Espécie\", I.QUANTIDADE "
-                      "\"Quantidade\",")
-                << QStringLiteral("       I.ID_RECEBIMENTO_GADO, I.ID_ITEM_RECEBIMENTO_GADO, I.ID_RACA,")
-                << QStringLiteral("       R.CODIGO_RACA, R.DESCRICAO DESCRICAO_RACA, RE.ID_ORDEM_COMPRA_GADO")
-                << QStringLiteral("  FROM ZELTA_PEC.ITEM_RECEBIMENTO_GADO I")
-                << QStringLiteral("  JOIN ZELTA_PEC.RECEBIMENTO_GADO RE ON RE.ID_RECEBIMENTO_GADO = "
-                                  "I.ID_RECEBIMENTO_GADO")
-                << QStringLiteral("  JOIN ZELTA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = I.ID_ESPECIE_GADO")
-                << QStringLiteral("  LEFT JOIN ZELTA_PEC.RACA R ON R.ID_RACA = I.ID_RACA")
-                << QStringLiteral(" WHERE I.ID_RECEBIMENTO_GADO = :ID_RECEBIMENTO_GADO")
-                << QStringLiteral(" ORDER BY I.ID_ITEM_RECEBIMENTO_GADO");
-        for (const char* name :
-             {"Código Espécie", "Quantidade", "ID_RECEBIMENTO_GADO", "ID_ITEM_RECEBIMENTO_GADO", "ID_RACA",
-              "CODIGO_RACA", "ID_ORDEM_COMPRA_GADO"}) {
-            FieldDef def;
-            def.name = u8(name);
-            def.kind = FieldKind::Float;
-            q.defineField(def);
-        }
-        for (const char* name : {"Espécie", "DESCRICAO_RACA"}) {
-            FieldDef def;
-            def.name = u8(name);
-            def.kind = FieldKind::Text;
-            q.defineField(def);
-        }
-        upd.insertSql =
-            u8("INSERT INTO ZELTA_PEC.ITEM_RECEBIMENTO_GADO (ID_ESPECIE_GADO, QUANTIDADE, "
-               "ID_RECEBIMENTO_GADO, ID_ITEM_RECEBIMENTO_GADO, ID_RACA) VALUES (:\"Código Espécie\", "
-               ":\"Quantidade\", :ID_RECEBIMENTO_GADO, :ID_ITEM_RECEBIMENTO_GADO, :ID_RACA)");
-        upd.modifySql =
-            u8("UPDATE ZELTA_PEC.ITEM_RECEBIMENTO_GADO SET ID_ESPECIE_GADO = :\"Código Espécie\", "
-               "QUANTIDADE = :\"Quantidade\", ID_RACA = :ID_RACA WHERE ID_ITEM_RECEBIMENTO_GADO = "
-               ":OLD_ID_ITEM_RECEBIMENTO_GADO");
-        upd.deleteSql = QStringLiteral("DELETE FROM ZELTA_PEC.ITEM_RECEBIMENTO_GADO WHERE "
-                                       "ID_ITEM_RECEBIMENTO_GADO = :OLD_ID_ITEM_RECEBIMENTO_GADO");
-        q.setCachedUpdates(true);
-        q.setUpdateObject(&upd);
-        q.setKeyFields(QStringLiteral("ID_ITEM_RECEBIMENTO_GADO"));
-        q.afterInsert = [this](Dataset& d) {
-            d.fieldByName(QStringLiteral("ID_ITEM_RECEBIMENTO_GADO"))
-                .setValue(ProximoSequencial(QStringLiteral("zelta_pec.sq_item_recebimento_gado")));
-            d.fieldByName(QStringLiteral("ID_RECEBIMENTO_GADO")).setValue(recebimento);
-            d.fieldByName(QStringLiteral("ID_ORDEM_COMPRA_GADO")).setValue(double(kOrdem));
-        };
-        q.beforePost = [](Dataset& d) {
-            const QVariant raca = d.fieldByName(QStringLiteral("CODIGO_RACA")).value();
-            d.fieldByName(QStringLiteral("ID_RACA"))
-                .setValue(raca.isNull()
-                              ? QVariant()
-                              : BuscaCampo(QStringLiteral("zelta_pec.raca"), QStringLiteral("id_raca"),
-                                           QStringLiteral("codigo_raca"), qRound64(raca.toDouble())));
-        };
-    }
-
-    void abrir() {
-        q.setParam(QStringLiteral("ID_RECEBIMENTO_GADO"), recebimento);
-        q.close();
-        q.open();
-    }
-};
 
 class CurralLoteTest : public DbTest {
 protected:
@@ -165,7 +97,7 @@ protected:
                  .arg(kRecebimento)
                  .arg(kOrdem));
 
-        itens = std::make_unique<ItensRecebimento>();
+        itens = std::make_unique<ItensRecebimento>(kRecebimento, kOrdem);
         contexto.Q_Item = &itens->q;
         contexto.dataFechamento = [this] {
             return dataFechamento;

@@ -6,6 +6,7 @@
 #include "../framework/ModalDriver.h"
 #include "../scale/PortsTestSupport.h"
 #include "DbTest.h"
+#include "ItensRecebimento.h"
 #include "ScriptedMessages.h"
 #include "YardScaleSimulator.h"
 
@@ -48,67 +49,6 @@ constexpr int kOrdem = 1000001;
 constexpr int kRecebimento = 1000010;
 constexpr int kItem = 1000020;
 
-/// The receiving's items as the entry reads and writes them (its statement, update
-/// statements and defaults).
-struct Itens {
-    Dataset q;
-    UpdateSql upd;
-
-    Itens() {
-        q.setName(QStringLiteral("Q_Item"));
-        q.sql() << u8("SELECT I.ID_ESPECIE_GADO \"Código Espécie\", E.DESCRICAO \"Espécie\", I.QUANTIDADE "
-                      "\"Quantidade\",")
-                << QStringLiteral("       I.ID_RECEBIMENTO_GADO, I.ID_ITEM_RECEBIMENTO_GADO, I.ID_RACA,")
-                << QStringLiteral("       R.CODIGO_RACA, R.DESCRICAO DESCRICAO_RACA, RE.ID_ORDEM_COMPRA_GADO")
-                << QStringLiteral("  FROM ZELTA_PEC.ITEM_RECEBIMENTO_GADO I")
-                << QStringLiteral("  JOIN ZELTA_PEC.RECEBIMENTO_GADO RE ON RE.ID_RECEBIMENTO_GADO = "
-                                  "I.ID_RECEBIMENTO_GADO")
-                << QStringLiteral("  JOIN ZELTA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = I.ID_ESPECIE_GADO")
-                << QStringLiteral("  LEFT JOIN ZELTA_PEC.RACA R ON R.ID_RACA = I.ID_RACA")
-                << QStringLiteral(" WHERE I.ID_RECEBIMENTO_GADO = :ID_RECEBIMENTO_GADO")
-                << QStringLiteral(" ORDER BY I.ID_ITEM_RECEBIMENTO_GADO");
-        for (const char* name :
-             {"Código Espécie", "Quantidade", "ID_RECEBIMENTO_GADO", "ID_ITEM_RECEBIMENTO_GADO", "ID_RACA",
-              "CODIGO_RACA", "ID_ORDEM_COMPRA_GADO"}) {
-            FieldDef def;
-            def.name = u8(name);
-            def.kind = FieldKind::Float;
-            q.defineField(def);
-        }
-        for (const char* name : {"Espécie", "DESCRICAO_RACA"}) {
-            FieldDef def;
-            def.name = u8(name);
-            def.kind = FieldKind::Text;
-            q.defineField(def);
-        }
-        upd.insertSql =
-            u8("INSERT INTO ZELTA_PEC.ITEM_RECEBIMENTO_GADO (ID_ESPECIE_GADO, QUANTIDADE, "
-               "ID_RECEBIMENTO_GADO, ID_ITEM_RECEBIMENTO_GADO, ID_RACA) VALUES (:\"Código Espécie\", "
-               ":\"Quantidade\", :ID_RECEBIMENTO_GADO, :ID_ITEM_RECEBIMENTO_GADO, :ID_RACA)");
-        upd.modifySql =
-            u8("UPDATE ZELTA_PEC.ITEM_RECEBIMENTO_GADO SET ID_ESPECIE_GADO = :\"Código Espécie\", "
-               "QUANTIDADE = :\"Quantidade\", ID_RACA = :ID_RACA WHERE ID_ITEM_RECEBIMENTO_GADO = "
-               ":OLD_ID_ITEM_RECEBIMENTO_GADO");
-        upd.deleteSql = QStringLiteral("DELETE FROM ZELTA_PEC.ITEM_RECEBIMENTO_GADO WHERE "
-                                       "ID_ITEM_RECEBIMENTO_GADO = :OLD_ID_ITEM_RECEBIMENTO_GADO");
-        q.setCachedUpdates(true);
-        q.setUpdateObject(&upd);
-        q.setKeyFields(QStringLiteral("ID_ITEM_RECEBIMENTO_GADO"));
-        q.afterInsert = [](Dataset& d) {
-            d.fieldByName(QStringLiteral("ID_ITEM_RECEBIMENTO_GADO"))
-                .setValue(ProximoSequencial(QStringLiteral("zelta_pec.sq_item_recebimento_gado")));
-            d.fieldByName(QStringLiteral("ID_RECEBIMENTO_GADO")).setValue(double(kRecebimento));
-            d.fieldByName(QStringLiteral("ID_ORDEM_COMPRA_GADO")).setValue(double(kOrdem));
-        };
-    }
-
-    void abrir() {
-        q.setParam(QStringLiteral("ID_RECEBIMENTO_GADO"), double(kRecebimento));
-        q.close();
-        q.open();
-    }
-};
-
 /// The session user's permissions, as the entry reads them.
 struct Funcionario {
     Dataset q;
@@ -147,7 +87,7 @@ class PesagemLoteTest : public DbTest {
 protected:
     std::unique_ptr<ScriptedMessages::Guard> mensagens;
     std::unique_ptr<PrivateTempFolder> temp;
-    std::unique_ptr<Itens> itens;
+    std::unique_ptr<ItensRecebimento> itens;
     std::unique_ptr<Funcionario> funcionario;
     ContextoItem contexto;
     TParametrizacaoPeriferico estacao; // not set up unless a test says so
@@ -192,7 +132,7 @@ protected:
             "bits_parada, paridade, controle_fluxo, mascara_string_peso) VALUES (1, 1, 'YARD', 2, 13, 4, 6, "
             "2, "
             "'0', 1, 3, 9600, 8, 1, 'Nenhum', 'Nenhum', '#,##0.000')"));
-        itens = std::make_unique<Itens>();
+        itens = std::make_unique<ItensRecebimento>(kRecebimento, kOrdem);
         funcionario = std::make_unique<Funcionario>();
         funcionario->q.open();
         contexto.Q_Item = &itens->q;
