@@ -198,6 +198,11 @@ private:
     std::shared_ptr<ConsultasRegras> consultasRegras_;
     /// Runs one of the rules' statements with its values (prepared once per connection).
     Query& consultaRegra(const QString& texto, const QVariantMap& valores);
+    /// Ends the reading of every kept rule statement (they stay prepared): a statement left
+    /// mid-result holds the database's read lock, and on SQLite no other connection (the
+    /// integration log, another program) could write until the next save.
+    void liberarConsultasRegras() noexcept;
+    struct LiberaConsultasRegras;
 
     // close and reopen
     void fecharRecebimento();

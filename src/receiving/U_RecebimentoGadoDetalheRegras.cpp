@@ -144,6 +144,20 @@ struct TF_RecebimentoGadoDetalhe::ConsultasRegras {
     std::map<QString, std::unique_ptr<Query>> consultas;
 };
 
+void TF_RecebimentoGadoDetalhe::liberarConsultasRegras() noexcept {
+    if (!consultasRegras_)
+        return;
+    for (auto& [texto, query] : consultasRegras_->consultas)
+        if (query)
+            query->raw().finish();
+}
+
+/// Ends the rules' readings when a rule routine returns, also by an exception.
+struct TF_RecebimentoGadoDetalhe::LiberaConsultasRegras {
+    TF_RecebimentoGadoDetalhe& detalhe;
+    ~LiberaConsultasRegras() { detalhe.liberarConsultasRegras(); }
+};
+
 Query& TF_RecebimentoGadoDetalhe::consultaRegra(const QString& texto, const QVariantMap& valores) {
     QSqlDatabase db = Data_Base();
     if (!consultasRegras_ || consultasRegras_->driver != db.driver()) {
@@ -273,6 +287,7 @@ void TF_RecebimentoGadoDetalhe::Q_PesagemAfterInsert() {
 // --- save-time checks of a receiving -------------------------------------------------------
 
 void TF_RecebimentoGadoDetalhe::Q_RecebimentoBeforePost() {
+    const LiberaConsultasRegras libera{*this};
     Dataset& r = *Q_Recebimento;
     const auto campo = [&r](const char* nome) -> Field& {
         return r.fieldByName(QString::fromUtf8(nome));
@@ -470,6 +485,7 @@ void TF_RecebimentoGadoDetalhe::Q_RecebimentoBeforePost() {
 // --- the vehicle check -----------------------------------------------------------------------
 
 bool TF_RecebimentoGadoDetalhe::ValidarVeiculo(Dataset& recebimento) {
+    const LiberaConsultasRegras libera{*this};
     Field& placa = recebimento.fieldByName(QStringLiteral("Placa"));
     Field& ufPlaca = recebimento.fieldByName(QStringLiteral("UF Placa"));
     Field& equipamento = recebimento.fieldByName(QStringLiteral("EQUIPAMENTO_CODIGO"));

@@ -15,6 +15,7 @@
 #include "receiving/UltimaConferenciaAssinatura.h"
 
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -828,6 +829,40 @@ TEST_P(RegrasRecebimentoTest, NothingMovesWithoutAnEntry) {
     EXPECT_EQ(msgs().shown.at(0).text,
               QStringLiteral("Operação não permitida! Data de Emissão Inválida, Verifique!"));
     EXPECT_EQ(entrada->focused(), QString());
+    r().cancel();
+}
+
+// The rules' statements stay prepared between saves but are not left mid-result: on SQLite a
+// statement left so keeps the connection's transaction open after its next write, and no
+// other connection (the integration log's, another program's) could write.
+TEST_P(RegrasRecebimentoTest, AfterTheChecksAnotherConnectionCanWrite) {
+    parametros(0, 1);
+    abrirDetalhe();
+    // The library's connection writes on its own first (as a sequence number does): its
+    // transaction ends at once only when none of its statements is left mid-result.
+    const auto outraConexaoGrava = [&] {
+        Query().sql(QStringLiteral("UPDATE zelta_fis.empresa SET razao_social = razao_social")).exec();
+        QSqlDatabase outra = erp::open(QStringLiteral("outra_estacao"), database().location());
+        bool gravou = false;
+        {
+            QSqlQuery q(outra);
+            gravou = q.exec(QStringLiteral("UPDATE zelta_fis.empresa SET razao_social = razao_social"));
+        }
+        outra.close();
+        outra = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("outra_estacao"));
+        return gravou;
+    };
+    recebimentoValido();
+    f("Chegada").setValue(at(abate.addDays(31), 8, 0));
+    EXPECT_THROW(grava(), Abort);
+    EXPECT_TRUE(outraConexaoGrava()) << "after a refused save";
+    f("Chegada").setValue(at(abate, 6, 30));
+    ASSERT_NO_THROW(grava());
+    EXPECT_TRUE(outraConexaoGrava()) << "after a save";
+    r().edit();
+    EXPECT_TRUE(detalhe->ValidarVeiculo(r()));
+    EXPECT_TRUE(outraConexaoGrava()) << "after the vehicle check";
     r().cancel();
 }
 

@@ -42,7 +42,9 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -276,6 +278,7 @@ protected:
     }
 
     /// One value of the database.
+    QVariant valor(const QString& sql) { return scalar(sql); }
     double numero(const QString& sql) { return scalar(sql).toDouble(); }
 
     /// Rows of a statement, each as "a|b|c"; numbers as plain numbers whatever the engine
@@ -288,8 +291,10 @@ protected:
             QStringList campos;
             for (int i = 0; i < q.columnCount(); ++i) {
                 const QVariant v = q.value(i);
-                bool numerico = false;
-                const double n = v.toString().toDouble(&numerico);
+                // Numbers of up to 15 digits (a 44-digit access key stays text).
+                static const QRegularExpression numeroSimples(QStringLiteral("^-?[0-9]{1,15}(\\.[0-9]+)?$"));
+                const bool numerico = numeroSimples.match(v.toString()).hasMatch();
+                const double n = v.toString().toDouble();
                 campos << (v.isNull() ? QStringLiteral("null")
                            : numerico ? QString::number(n, 'g', 15)
                                       : v.toString());
@@ -423,7 +428,64 @@ protected:
         e.SpeedButton8->click();
         return destino;
     }
+
+    /// A function key of the lot weighing, then the text typed into the box it focused.
+    static void campoLote(Qt::Key key, const QString& texto) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCoreApplication::processEvents();
+        QWidget* focado = QApplication::focusWidget();
+        ASSERT_NE(focado, nullptr);
+        QTest::keyClick(focado, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focado, texto);
+    }
+
+    /// One group weighed as the clerk does it: pen (F9), heads (F7), weight typed (F6,
+    /// Manual), F5 confirms.
+    static void pesarGrupo(TF_RecebimentoGadoDetalheRecebimentoPesagem& t, int curral, int cabecas,
+                           const QString& peso) {
+        if (!t.CheckBoxManual->isChecked())
+            t.CheckBoxManual->click();
+        campoLote(Qt::Key_F9, QString::number(curral));
+        campoLote(Qt::Key_F7, QString::number(cabecas));
+        campoLote(Qt::Key_F6, peso);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QCoreApplication::processEvents();
+    }
+
+    /// "METHOD path" of every request a stub got.
+    static QStringList pedidos(const IntegrationStub& s) {
+        QStringList out;
+        for (const auto& r : s.requests())
+            out << QString::fromUtf8(r.method + ' ' + r.path);
+        return out;
+    }
+
+    /// "resource|identifier|key|situation|pending" of every log row, sorted.
+    QStringList log() {
+        QStringList out;
+        for (const LogRow& row : logRows())
+            out << QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(row["id_integracao_recurso"].toInt())
+                       .arg(row["identificador"].toString(), row["chave"].toString(),
+                            row["situacao"].toString())
+                       .arg(row["resolve_integracao"].toInt());
+        out.sort();
+        return out;
+    }
 };
+
+/// A member of a JSON object by its name in any case (each engine names the columns its way).
+QJsonValue membro(const QJsonObject& o, const QString& nome) {
+    for (auto it = o.begin(); it != o.end(); ++it)
+        if (it.key().compare(nome, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
+/// A JSON value as a number, whether sent as a number or as text.
+double numeroJson(const QJsonValue& v) {
+    return v.isDouble() ? v.toDouble() : v.toVariant().toString().toDouble();
+}
 
 TEST_P(TruckloadScenarioTest, ATruckloadFromTheListToTheClosedAndReopenedReceiving) {
     const QString senha = QStringLiteral("Autoriza-2026 x");
@@ -510,6 +572,9 @@ TEST_P(TruckloadScenarioTest, ATruckloadFromTheListToTheClosedAndReopenedReceivi
                 EXPECT_EQ(mostrados(), QStringList{ausente}); // told once
                 e.b_Tara->click();
                 EXPECT_EQ(pesagem.fieldByName(QStringLiteral("Tara")).asFloat(), kTara);
+                // ZELTA_SCREENSHOT_DIR: the entry as the clerk sees it now, for a look.
+                if (const QString pasta = qEnvironmentVariable("ZELTA_SCREENSHOT_DIR"); !pasta.isEmpty())
+                    e.grab().save(pasta + QStringLiteral("/cenario-entrada-pesagem.png"));
                 EXPECT_EQ(pesagem.fieldByName(u8("Peso Líquido")).asFloat(), kBruto - kTara);
                 msg().shown.clear();
 
@@ -589,6 +654,22 @@ TEST_P(TruckloadScenarioTest, ATruckloadFromTheListToTheClosedAndReopenedReceivi
                      {QByteArray("HQK 4B21"), QByteArray("32.000,00"), QByteArray("12.000,00"),
                       QByteArray("20.000,00"), QByteArray::number(idRecebimento)})
                     EXPECT_TRUE(impresso.contains(texto)) << texto.constData();
+                {
+                    // Byte for byte the ticket of what the database holds for this receiving.
+                    const QString esperado = pastaTicket.filePath(QStringLiteral("esperado.prn"));
+                    const TextPrintSetupHandler anterior =
+                        installTextPrintSetup([](TextPrintSetup&) { return true; });
+                    TextPrintJob job(TextPrintTarget::parse(QStringLiteral("file:") + esperado));
+                    receiving::ImprimirTicketRecebimento(
+                        job,
+                        receiving::CarregarTicketRecebimento(
+                            rec.fieldByName(u8("Código Pesagem Gado")).value(), idRecebimento, false),
+                        QString());
+                    installTextPrintSetup(anterior);
+                    QFile referencia(esperado);
+                    ASSERT_TRUE(referencia.open(QIODevice::ReadOnly));
+                    EXPECT_EQ(impresso, referencia.readAll());
+                }
 
                 // --- the save ------------------------------------------------------------------
                 e.B_Grava->click();
@@ -603,6 +684,265 @@ TEST_P(TruckloadScenarioTest, ATruckloadFromTheListToTheClosedAndReopenedReceivi
     });
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM zelta_pec.recebimento_gado")), 1);
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM zelta_pec.pesagem_gado")), 1);
+    const int idRecebimento =
+        int(numero(QStringLiteral("SELECT id_recebimento_gado FROM zelta_pec.recebimento_gado")));
+
+    // --- a second order, on the line that weighs by group: the lot weighing ----------------
+    escolherLinha(QStringLiteral("Bovinos Lote"));
+    escolherOrdem(kOrdemLote);
+    detalhe([&](TF_RecebimentoGadoDetalhe& d) {
+        aba(d.PageControl1, d.TabSheet2);
+        bool entrou = false;
+        quandoModal<TF_RecebimentoGadoDetalheRecebimento>(
+            [&](TF_RecebimentoGadoDetalheRecebimento& e) {
+                Dataset& rec = e.recebimento();
+                // Not weighed on the truck scale: no weighing tab.
+                EXPECT_EQ(e.PageControl1->currentWidget(), e.tbTransporte);
+                digitar(e.AdrockDBMaskEdit1, QStringLiteral("oob1d33"));
+                digitar(e.DBEdit9, QStringLiteral("ms"));
+                digitar(e.edtMotorista, QString::number(kMotorista));
+                EXPECT_EQ(rec.fieldByName(QStringLiteral("EQUIPAMENTO_CODIGO")).asInteger(), 2000031);
+                aba(e.PageControl1, e.tbItens);
+                ASSERT_EQ(rec.state(), Dataset::State::Edit) << mostrados().join(u'|').toStdString();
+                bool pesou = false;
+                quandoModal<TF_RecebimentoGadoDetalheRecebimentoPesagem>(
+                    [&](TF_RecebimentoGadoDetalheRecebimentoPesagem& t) {
+                        msg().shown.clear();
+                        digitar(t.DBEdit1, QStringLiteral("1"));
+                        pesarGrupo(t, 7, 10, QStringLiteral("4500,5"));
+                        pesarGrupo(t, 8, 12, QStringLiteral("5100"));
+                        EXPECT_TRUE(msg().shown.isEmpty()) << mostrados().join(u'|').toStdString();
+                        EXPECT_EQ(t.Q_Pesagem->recordCount(), 2);
+                        t.B_Grava->click();
+                        EXPECT_FALSE(t.isVisible()) << mostrados().join(u'|').toStdString();
+                    },
+                    &pesou);
+                e.SpeedButton4->click();
+                ASSERT_TRUE(pesou);
+                e.B_Grava->click();
+                EXPECT_FALSE(e.isVisible()) << mostrados().join(u'|').toStdString();
+            },
+            &entrou);
+        d.SpeedButton5->click(); // its destination demands no documentation check
+        ASSERT_TRUE(entrou);
+        EXPECT_EQ(d.LabelTotalGeral->text(), QStringLiteral("22"));
+    });
+    const QString doLote =
+        QStringLiteral(" JOIN zelta_pec.item_recebimento_gado i ON i.id_item_recebimento_gado = "
+                       "x.id_item_recebimento_gado JOIN zelta_pec.recebimento_gado r ON "
+                       "r.id_recebimento_gado = i.id_recebimento_gado WHERE "
+                       "r.id_ordem_compra_gado = %1")
+            .arg(kOrdemLote);
+    EXPECT_EQ(
+        linhas(QStringLiteral("SELECT x.id_especie_gado, x.quantidade FROM zelta_pec.item_recebimento_gado x "
+                              "JOIN zelta_pec.recebimento_gado r ON r.id_recebimento_gado = "
+                              "x.id_recebimento_gado WHERE r.id_ordem_compra_gado = %1")
+                   .arg(kOrdemLote)),
+        QStringList{QStringLiteral("1|22")});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT x.numero_curral, x.quantidade, x.peso, x.manual FROM "
+                                    "zelta_pec.lote_abate_pesagem x") +
+                     doLote + QStringLiteral(" ORDER BY x.numero_curral")),
+              (QStringList{QStringLiteral("7|10|4500.5|1"), QStringLiteral("8|12|5100|1")}));
+    EXPECT_EQ(
+        linhas(QStringLiteral("SELECT x.numero_curral, x.quantidade FROM zelta_pec.lote_abate_curral x") +
+               doLote + QStringLiteral(" ORDER BY x.numero_curral")),
+        (QStringList{QStringLiteral("7|10"), QStringLiteral("8|12")}));
+
+    // --- the producer invoice of the first order, with a valid NF-e key and its item -------
+    escolherLinha(QStringLiteral("Bovinos"));
+    escolherOrdem(kOrdem);
+    QString chaveNfe; // of the invoice's emission date
+    detalhe([&](TF_RecebimentoGadoDetalhe& d) {
+        aba(d.PageControl1, d.TabSheet3);
+        bool notaViu = false;
+        quandoModal<TF_OrdemCompraDetalheNFP>(
+            [&](TF_OrdemCompraDetalheNFP& f) {
+                msg().shown.clear();
+                f.DBLookupComboBoxModelo->setFocus(Qt::TabFocusReason);
+                while (f.DBLookupComboBoxModelo->currentIndex() < 2)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                EXPECT_EQ(f.DBComboBoxEspecie->currentText(), QStringLiteral("NFe"));
+                chaveNfe = chave(50, f.Q_NotaFiscal->fieldByName(u8("Data Emissão")).asDate(),
+                                 QStringLiteral("00012345678909"), 1, 123);
+                // An NF-e asks for its key: the focus goes there.
+                ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == f.DBEditChaveAcesso; }));
+                tecla(&f, Qt::Key_Home);
+                QTest::keyClicks(QApplication::focusWidget(), chaveNfe);
+                tecla(&f, Qt::Key_Tab);
+                EXPECT_EQ(f.Q_NotaFiscal->fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), chaveNfe);
+                digitar(f.DBEditNumero, QStringLiteral("123"));
+                digitar(f.DBEditSerie, QStringLiteral("1"));
+                digitar(f.DBEditValorTotal, QStringLiteral("20000,00"));
+                bool itemViu = false;
+                quandoModal<TF_OrdemCompraDetalheNFPItem>(
+                    [&](TF_OrdemCompraDetalheNFPItem& item) {
+                        digitar(item.DBEditCodigo, QStringLiteral("1"));
+                        digitar(item.DBEditQuantidade, QStringLiteral("20"));
+                        digitar(item.DBEditAliquotaICMS, QStringLiteral("12"));
+                        digitar(item.DBEditValorTotal, QStringLiteral("20000,00"));
+                        item.B_Grava->click();
+                        EXPECT_FALSE(item.isVisible()) << mostrados().join(u'|').toStdString();
+                    },
+                    &itemViu);
+                aba(f.PageControl1, f.TabSheetItens);
+                f.SpeedButtonIncluiItem->click();
+                ASSERT_TRUE(itemViu) << mostrados().join(u'|').toStdString();
+                ativar(&f);
+                f.B_Grava->click();
+                EXPECT_FALSE(f.isVisible()) << mostrados().join(u'|').toStdString();
+                EXPECT_TRUE(msg().shown.isEmpty()) << mostrados().join(u'|').toStdString();
+            },
+            &notaViu);
+        d.SpeedButton11->click();
+        ASSERT_TRUE(notaViu);
+        EXPECT_EQ(d.Q_NotaFiscal->recordCount(), 1);
+        EXPECT_EQ(linhas(QStringLiteral(
+                      "SELECT n.id_ordem_compra_gado, n.id_entidade, n.especie, "
+                      "n.numero_nota_fiscal_produtor, n.serie, n.chave_acesso, n.valor_total, "
+                      "n.valor_icms, i.id_especie_gado, i.quantidade, i.valor FROM "
+                      "zelta_pec.nota_fiscal_produtor n JOIN zelta_pec.item_nota_fiscal_produtor i "
+                      "ON i.id_nota_fiscal_produtor = n.id_nota_fiscal_produtor")),
+                  QStringList{QStringLiteral("%1|%2|NFe|123|1|%3|20000|2400|1|20|20000")
+                                  .arg(kOrdem)
+                                  .arg(kFarmer)
+                                  .arg(chaveNfe)});
+        const int idNota = int(numero(QStringLiteral("SELECT id_nota_fiscal_produtor FROM "
+                                                     "zelta_pec.nota_fiscal_produtor")));
+
+        // --- "&Fechar" with the peers down: nothing closes, the failure is logged ----------
+        const quint16 portaApi = apiStub.port();
+        const quint16 portaWebhook = stub.port();
+        apiStub.close();
+        stub.close();
+        msg().shown.clear();
+        msg().answers = {Messages::Answer::Yes};
+        ativar(&d);
+        QTest::mouseClick(d.B_FecharRecebimento, Qt::LeftButton);
+        EXPECT_TRUE(integration::TConexao::flushPendingLogWrites());
+        ASSERT_GE(msg().shown.size(), 2) << mostrados().join(u'|').toStdString();
+        EXPECT_EQ(msg().shown[0].text, QStringLiteral("Confirma o Fechamento do Recebimento Gado?"));
+        EXPECT_TRUE(msg().shown[1].text.startsWith(QStringLiteral("Erro na requisição/api/recebimento")))
+            << msg().shown[1].text.toStdString();
+        EXPECT_EQ(d.B_FecharRecebimento->text(), QStringLiteral("&Fechar"));
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(data_fechamento) FROM zelta_pec.recebimento_gado")), 0);
+        EXPECT_EQ(valor(QStringLiteral("SELECT situacao FROM zelta_pec.ordem_compra_gado WHERE "
+                                       "id_ordem_compra_gado = %1")
+                            .arg(kOrdem))
+                      .toString(),
+                  QStringLiteral("FE"));
+        const QString apiFalhou =
+            QStringLiteral("30|enviarRecebimento (Ordem Compra Gado)|%1|Falha na Execução|1").arg(kOrdem);
+        EXPECT_EQ(log(), QStringList{apiFalhou});
+
+        // --- the peers back: the close goes through and reports the load -------------------
+        ASSERT_TRUE(apiStub.start(portaApi));
+        ASSERT_TRUE(stub.start(portaWebhook));
+        msg().shown.clear();
+        msg().answers = {Messages::Answer::Yes};
+        ativar(&d);
+        QTest::mouseClick(d.B_FecharRecebimento, Qt::LeftButton);
+        EXPECT_TRUE(integration::TConexao::flushPendingLogWrites());
+        EXPECT_EQ(mostrados(), QStringList{QStringLiteral("Confirma o Fechamento do Recebimento Gado?")});
+        EXPECT_EQ(d.B_FecharRecebimento->text(), QStringLiteral("&Reabrir"));
+        EXPECT_EQ(numero(QStringLiteral(
+                             "SELECT COUNT(*) FROM zelta_pec.recebimento_gado WHERE id_ordem_compra_gado "
+                             "= %1 AND data_fechamento IS NOT NULL AND usuario_fechamento IS NOT NULL")
+                             .arg(kOrdem)),
+                  1);
+        EXPECT_EQ(valor(QStringLiteral("SELECT situacao FROM zelta_pec.ordem_compra_gado WHERE "
+                                       "id_ordem_compra_gado = %1")
+                            .arg(kOrdem))
+                      .toString(),
+                  QStringLiteral("RE"));
+
+        // The maker's API got the order's receiving as the database holds it.
+        ASSERT_EQ(pedidos(apiStub), QStringList{QStringLiteral("PUT /api/recebimento")});
+        const QJsonObject put = QJsonDocument::fromJson(apiStub.requests().at(0).body).object();
+        const QJsonArray recebimentos = put.value(QStringLiteral("recebimento")).toArray();
+        ASSERT_EQ(recebimentos.size(), 1);
+        const QJsonObject r = recebimentos.at(0).toObject();
+        EXPECT_EQ(numeroJson(membro(r, QStringLiteral("id_recebimento_gado"))), idRecebimento);
+        EXPECT_EQ(numeroJson(membro(r, QStringLiteral("id_ordem_compra_integracao"))), kIntegracao);
+        EXPECT_EQ(membro(r, QStringLiteral("placa_caminhao")).toString(), QStringLiteral("HQK 4B21"));
+        EXPECT_EQ(numeroJson(membro(r, QStringLiteral("km_recebimento"))), 120);
+        const QJsonArray itens = put.value(QStringLiteral("recebimento_item")).toArray();
+        ASSERT_EQ(itens.size(), 1);
+        EXPECT_EQ(numeroJson(membro(itens.at(0).toObject(), QStringLiteral("quantidade"))), 20);
+        QStringList currais;
+        for (const QJsonValue& c : put.value(QStringLiteral("recebimento_curral")).toArray())
+            currais << QStringLiteral("%1|%2")
+                           .arg(numeroJson(membro(c.toObject(), QStringLiteral("numero_curral"))))
+                           .arg(numeroJson(membro(c.toObject(), QStringLiteral("quantidade"))));
+        EXPECT_EQ(currais, (QStringList{QStringLiteral("4|18"), QStringLiteral("5|2")}));
+        const QJsonArray pesagens = put.value(QStringLiteral("recebimento_pesagens")).toArray();
+        ASSERT_EQ(pesagens.size(), 1);
+        EXPECT_EQ(numeroJson(membro(pesagens.at(0).toObject(), QStringLiteral("peso_bruto"))), kBruto);
+        EXPECT_EQ(numeroJson(membro(pesagens.at(0).toObject(), QStringLiteral("tara"))), kTara);
+        EXPECT_EQ(numeroJson(membro(pesagens.at(0).toObject(), QStringLiteral("peso_liquido"))),
+                  kBruto - kTara);
+        const QJsonArray notas = put.value(QStringLiteral("recebimento_npr")).toArray();
+        ASSERT_EQ(notas.size(), 1);
+        EXPECT_EQ(membro(notas.at(0).toObject(), QStringLiteral("chave_acesso")).toString(), chaveNfe);
+        const QJsonArray itensNota = put.value(QStringLiteral("recebimento_npr_item")).toArray();
+        ASSERT_EQ(itensNota.size(), 1);
+        EXPECT_EQ(numeroJson(membro(itensNota.at(0).toObject(), QStringLiteral("valor"))), 20000);
+
+        // The webhook got the invoice with its item.
+        ASSERT_EQ(pedidos(stub), QStringList{QStringLiteral("POST /webhooks/recebimento")});
+        const QJsonObject hook = QJsonDocument::fromJson(stub.requests().at(0).body).object();
+        EXPECT_EQ(hook.value(QStringLiteral("documento")).toString(), QStringLiteral("RecebimentoAnimais"));
+        EXPECT_EQ(hook.value(QStringLiteral("operacao")).toString(), QStringLiteral("insert"));
+        EXPECT_EQ(numeroJson(hook.value(QStringLiteral("id_integracao"))), idNota);
+        const QJsonObject dados = hook.value(QStringLiteral("dados")).toObject();
+        EXPECT_EQ(dados.value(QStringLiteral("chave_acesso")).toString(), chaveNfe);
+        EXPECT_EQ(dados.value(QStringLiteral("modelo_documento")).toString(), QStringLiteral("55"));
+        EXPECT_EQ(numeroJson(dados.value(QStringLiteral("documento"))), 123);
+        EXPECT_EQ(numeroJson(dados.value(QStringLiteral("valor_total"))), 20000);
+        EXPECT_EQ(dados.value(QStringLiteral("cnpj")).toString(), QStringLiteral("123.456.789-09"));
+        const QJsonArray itensHook = dados.value(QStringLiteral("itens")).toArray();
+        ASSERT_EQ(itensHook.size(), 1);
+        EXPECT_EQ(numeroJson(itensHook.at(0).toObject().value(QStringLiteral("codigo_produto"))), 5001);
+        EXPECT_EQ(numeroJson(itensHook.at(0).toObject().value(QStringLiteral("quantidade"))), 20);
+        EXPECT_EQ(numeroJson(itensHook.at(0).toObject().value(QStringLiteral("valor_unitario"))), 1000);
+
+        const QString apiOk =
+            QStringLiteral("30|enviarRecebimento (Ordem Compra Gado)|%1|Executada|0").arg(kOrdem);
+        const QString hookOk = QStringLiteral("10|INCLUSÃO|%1|Integração Concluida|0").arg(kOrdem);
+        const QString fila = QStringLiteral("50|INCLUSÃO|%1|Aguardando Protheus|1").arg(idRecebimento);
+        // The failed attempt is no longer pending once the load went through.
+        QStringList esperado{QString(apiFalhou).replace(QStringLiteral("|1"), QStringLiteral("|0")), apiOk,
+                             hookOk, fila};
+        esperado.sort();
+        EXPECT_EQ(log(), esperado);
+
+        if (const QString pasta = qEnvironmentVariable("ZELTA_SCREENSHOT_DIR"); !pasta.isEmpty())
+            d.grab().save(pasta + QStringLiteral("/cenario-detalhe-fechado.png"));
+
+        // --- "&Reabrir": the API withdraws the receiving, the webhook the invoice ----------
+        apiStub.clearRequests();
+        stub.clearRequests();
+        msg().shown.clear();
+        msg().answers = {Messages::Answer::Yes};
+        ativar(&d);
+        QTest::mouseClick(d.B_FecharRecebimento, Qt::LeftButton);
+        EXPECT_TRUE(integration::TConexao::flushPendingLogWrites());
+        EXPECT_EQ(mostrados(), QStringList{QStringLiteral("Confirma a Reabertura do Recebimento Gado?")});
+        EXPECT_EQ(d.B_FecharRecebimento->text(), QStringLiteral("&Fechar"));
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(data_fechamento) FROM zelta_pec.recebimento_gado")), 0);
+        ASSERT_EQ(pedidos(apiStub), QStringList{QStringLiteral("POST /api/recebimento")});
+        EXPECT_EQ(apiStub.requests().at(0).body,
+                  QStringLiteral("{\"id_ordem_compra_gado\":%1}").arg(kIntegracao).toUtf8());
+        ASSERT_EQ(pedidos(stub), QStringList{QStringLiteral("POST /webhooks/recebimento")});
+        const QJsonObject retirada = QJsonDocument::fromJson(stub.requests().at(0).body).object();
+        EXPECT_EQ(retirada.value(QStringLiteral("operacao")).toString(), QStringLiteral("delete"));
+        EXPECT_EQ(numeroJson(retirada.value(QStringLiteral("id_integracao"))), idNota);
+        esperado << QStringLiteral("30|excluirRecebimento (Ordem Compra Gado)|%1|Executada|0").arg(kOrdem)
+                 << QStringLiteral("10|EXCLUSÃO|%1|Integração Concluida|0").arg(kOrdem)
+                 << QStringLiteral("50|EXCLUSÃO|%1|Aguardando Protheus|1").arg(idRecebimento);
+        esperado.sort();
+        EXPECT_EQ(log(), esperado);
+    });
+    EXPECT_TRUE(allLogText().indexOf(apiPassword()) < 0);
 }
 
 } // namespace
