@@ -210,6 +210,8 @@ private:
     QString idRecebimentoPrincipal() const;
     void reabrirRecebimentos();
     void mostrarEstadoGravado(bool Aberto) noexcept;
+    /// The header's situation and closing as the database holds them after a close or reopen.
+    void mostrarFechamentoDaOrdem() noexcept;
 };
 
 extern TF_RecebimentoGadoDetalhe* F_RecebimentoGadoDetalhe;

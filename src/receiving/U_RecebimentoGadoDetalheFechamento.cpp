@@ -22,6 +22,8 @@
 #include "integration/Integracao.h"
 #include "integration/RecebimentoAnimais.h"
 
+#include <QDateTime>
+#include <QLabel>
 #include <QToolButton>
 
 namespace zelta {
@@ -75,6 +77,35 @@ void TF_RecebimentoGadoDetalhe::reabrirRecebimentos() {
     Q_Recebimento->open();
 }
 
+void TF_RecebimentoGadoDetalhe::mostrarFechamentoDaOrdem() noexcept {
+    // The header shows the list's row, read before the close: its situation and closing are
+    // read again for this order.  Nothing here may add a failure to the one being shown.
+    try {
+        Query q;
+        q.sql(QStringLiteral(
+                  "SELECT SUBSTR(zelta_pec_pkg_ordem_compra_gado_descricao_situacao(SITUACAO), 1, 20),"
+                  " USUARIO_FECHAMENTO, DATA_FECHAMENTO FROM ZELTA_PEC.ORDEM_COMPRA_GADO"
+                  " WHERE ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO"))
+            .bind(QStringLiteral("ID_ORDEM_COMPRA_GADO"), idOrdemCompra())
+            .exec();
+        if (!q.next())
+            return;
+        const QDateTime quando = q.value(2).toDateTime();
+        const QString fechamento = q.value(2).isNull() || !quando.isValid()
+                                       ? QString()
+                                       : quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        for (const auto& [campo, label] : cabecalho_) {
+            if (campo == QString::fromUtf8("Descrição Situação"))
+                label->setText(q.value(0).toString());
+            else if (campo == QString::fromUtf8("Usuário Fechamento"))
+                label->setText(q.value(1).toString());
+            else if (campo == QStringLiteral("Data Fechamento"))
+                label->setText(fechamento);
+        }
+    } catch (...) {
+    }
+}
+
 void TF_RecebimentoGadoDetalhe::mostrarEstadoGravado(bool Aberto) noexcept {
     // After a rollback: the state the operation started from, then what the database holds.
     // The failure that got here is the one to show, so these never add another.
@@ -116,6 +147,7 @@ void TF_RecebimentoGadoDetalhe::fecharRecebimento() {
         throw;
     }
     reabrirRecebimentos();
+    mostrarFechamentoDaOrdem();
 }
 
 void TF_RecebimentoGadoDetalhe::reabrirRecebimento() {
@@ -146,6 +178,7 @@ void TF_RecebimentoGadoDetalhe::reabrirRecebimento() {
         throw;
     }
     reabrirRecebimentos();
+    mostrarFechamentoDaOrdem();
     if (!aviso.isEmpty())
         messages().information(aviso);
 }

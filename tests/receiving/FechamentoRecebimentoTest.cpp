@@ -17,6 +17,7 @@
 #include "receiving/U_RecebimentoGadoDetalhe.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QSqlError>
 #include <QTcpServer>
 #include <QTest>
@@ -538,6 +539,14 @@ TEST_P(FechamentoRecebimentoTest, WhollyClosedOrWhollyOpenAndTheLogTellsTheTruth
                       .toString(),
                   c.fechadoDepois ? QStringLiteral("RE") : QStringLiteral("FE"));
         EXPECT_EQ(detalhe.B_FecharRecebimento->text(), c.fechadoDepois ? reabrir : fechar);
+        // The header shows the order's closing as the database holds it.
+        const auto* usuario = detalhe.findChild<QLabel*>(QString::fromUtf8("DBText_UsuárioFechamento"));
+        ASSERT_NE(usuario, nullptr);
+        EXPECT_EQ(usuario->text(),
+                  scalar(QStringLiteral("SELECT COALESCE(usuario_fechamento, '') FROM "
+                                        "zelta_pec.ordem_compra_gado WHERE id_ordem_compra_gado = %1")
+                             .arg(c.ordem))
+                      .toString());
 
         const QStringList api = pedidos(apiStub);
         EXPECT_EQ(api.size(), c.api.size()) << api.join(QLatin1Char('\n')).toStdString();
