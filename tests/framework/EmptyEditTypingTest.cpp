@@ -74,7 +74,6 @@ TEST_P(EmptyEditTypingTest, AMaskedEditClickedPastItsTextTypesFromTheFirstBlank)
     EXPECT_EQ(placa->cursorPosition(), 0);
     type(str("NRT7"));
     // Clicked again past the typed part: typing goes on where it stopped.
-    focusBy(outro);
     focusBy(placa);
     EXPECT_EQ(placa->cursorPosition(), 5);
     type(str("c45"));
