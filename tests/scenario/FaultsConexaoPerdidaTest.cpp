@@ -131,12 +131,13 @@ TEST_P(FaultsConexaoPerdidaTest, TheSessionEndsBetweenTheWeighingAndTheReceiving
     });
     EXPECT_FALSE(gravou);
     // The list and the detail behind the entry close too.
-    if (lista) {
-        lista->detalhe()->close();
-        lista->close();
-        QCoreApplication::processEvents();
-        lista.reset();
-    }
+    ASSERT_TRUE(lista);
+    lista->detalhe()->close();
+    lista->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(lista->detalhe()->isVisible());
+    EXPECT_FALSE(lista->isVisible());
+    lista.reset();
     const QStringList mostrados = dialogos->mostrados;
     const QStringList tecnicos = dialogos->tecnicos;
     dialogos.reset();
