@@ -3,14 +3,63 @@
 #include "DataModule.h"
 #include "Errors.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlResult>
 
 namespace zelta {
+namespace {
+
+PGresult* postgresResult(const QSqlQuery& query) {
+    if (!query.result())
+        return nullptr;
+    const QVariant handle = query.result()->handle();
+    // The driver's metatype may carry the typedef's name or the struct's.
+    const QByteArray type = QByteArray(handle.isValid() ? handle.typeName() : "").replace(' ', "");
+    if (type == "PGresult*" || type == "pg_result*")
+        return *static_cast<PGresult* const*>(handle.data());
+    return nullptr;
+}
+
+// The ERP's schema keeps a VARCHAR(n) on PostgreSQL as VARCHAR with a check named
+// "table.column:n", so that a refused value names its column; the driver then reports no
+// length.  The lengths of a table's columns come from those names, read once per table.
+int checkedLength(const QSqlDatabase& db, Oid table, int column) {
+    static QHash<QString, QHash<int, int>> tables;
+    const QString key =
+        QStringLiteral("%1/%2/%3/%4").arg(db.connectionName(), db.hostName(), db.databaseName()).arg(table);
+    auto it = tables.find(key);
+    if (it == tables.end()) {
+        QHash<int, int> lengths;
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (q.prepare(QStringLiteral("SELECT a.attnum, c.conname FROM pg_constraint c "
+                                     "JOIN pg_class t ON t.oid = c.conrelid "
+                                     "JOIN pg_attribute a ON a.attrelid = c.conrelid "
+                                     "WHERE c.conrelid = ? AND c.contype = 'c' "
+                                     "AND c.conname LIKE t.relname || '.' || a.attname || ':%'"))) {
+            q.addBindValue(qlonglong(table));
+            if (q.exec()) {
+                while (q.next()) {
+                    const QString name = q.value(1).toString();
+                    bool ok = false;
+                    const int n = name.mid(name.lastIndexOf(QLatin1Char(':')) + 1).toInt(&ok);
+                    if (ok && n > 0)
+                        lengths.insert(q.value(0).toInt(), n);
+                }
+            }
+        }
+        it = tables.insert(key, lengths);
+    }
+    return it->value(column, -1);
+}
+
+} // namespace
 
 Query::Query() : Query(Data_Base()) {}
 
@@ -87,8 +136,13 @@ void Query::readKinds() {
             case QMetaType::QString:
                 kinds_[size_t(i)] = FieldKind::Text;
                 // varchar(n)/char(n): the driver gives n as the field's length.
-                if (record.field(i).length() > 0)
+                if (record.field(i).length() > 0) {
                     lengths_[size_t(i)] = record.field(i).length();
+                } else if (PGresult* result = postgresResult(query_)) {
+                    const Oid table = PQftable(result, i);
+                    if (table != InvalidOid)
+                        lengths_[size_t(i)] = checkedLength(db_, table, PQftablecol(result, i));
+                }
                 break;
             default:
                 break;
