@@ -28,35 +28,48 @@ PGresult* postgresResult(const QSqlQuery& query) {
 
 // The ERP's schema keeps a VARCHAR(n) on PostgreSQL as VARCHAR with a check named
 // "table.column:n", so that a refused value names its column; the driver then reports no
-// length.  The lengths of a table's columns come from those names, read once per table.
-int checkedLength(const QSqlDatabase& db, Oid table, int column) {
-    static QHash<QString, QHash<int, int>> tables;
-    const QString key =
-        QStringLiteral("%1/%2/%3/%4").arg(db.connectionName(), db.hostName(), db.databaseName()).arg(table);
-    auto it = tables.find(key);
-    if (it == tables.end()) {
-        QHash<int, int> lengths;
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (q.prepare(QStringLiteral("SELECT a.attnum, c.conname FROM pg_constraint c "
-                                     "JOIN pg_class t ON t.oid = c.conrelid "
-                                     "JOIN pg_attribute a ON a.attrelid = c.conrelid "
-                                     "WHERE c.conrelid = ? AND c.contype = 'c' "
-                                     "AND c.conname LIKE t.relname || '.' || a.attname || ':%'"))) {
-            q.addBindValue(qlonglong(table));
-            if (q.exec()) {
-                while (q.next()) {
-                    const QString name = q.value(1).toString();
-                    bool ok = false;
-                    const int n = name.mid(name.lastIndexOf(QLatin1Char(':')) + 1).toInt(&ok);
-                    if (ok && n > 0)
-                        lengths.insert(q.value(0).toInt(), n);
-                }
-            }
+// length.  The lengths come from those names, read once per connection and database --
+// before a statement runs, never while another result of the connection is being read.
+using ColumnLengths = QHash<QPair<quint32, int>, int>;
+
+QString lengthsKey(const QSqlDatabase& db) {
+    return QStringLiteral("%1/%2/%3/%4")
+        .arg(db.connectionName(), db.hostName())
+        .arg(db.port())
+        .arg(db.databaseName());
+}
+
+QHash<QString, ColumnLengths>& checkedLengths() {
+    static QHash<QString, ColumnLengths> all;
+    return all;
+}
+
+void readCheckedLengths(const QSqlDatabase& db) {
+    const QString key = lengthsKey(db);
+    if (checkedLengths().contains(key))
+        return;
+    ColumnLengths lengths;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral(
+            "SELECT c.conrelid::bigint, a.attnum, c.conname FROM pg_constraint c "
+            "JOIN pg_class t ON t.oid = c.conrelid "
+            "JOIN pg_attribute a ON a.attrelid = c.conrelid "
+            "WHERE c.contype = 'c' AND c.conname LIKE t.relname || '.' || a.attname || ':%'"))) {
+        while (q.next()) {
+            const QString name = q.value(2).toString();
+            bool ok = false;
+            const int n = name.mid(name.lastIndexOf(QLatin1Char(':')) + 1).toInt(&ok);
+            if (ok && n > 0)
+                lengths.insert({quint32(q.value(0).toLongLong()), q.value(1).toInt()}, n);
         }
-        it = tables.insert(key, lengths);
+        checkedLengths().insert(key, lengths);
     }
-    return it->value(column, -1);
+    // A session that cannot answer now (a transaction in error) is asked again next time.
+}
+
+int checkedLength(const QSqlDatabase& db, Oid table, int column) {
+    const auto it = checkedLengths().constFind(lengthsKey(db));
+    return it == checkedLengths().cend() ? -1 : it->value({quint32(table), column}, -1);
 }
 
 } // namespace
@@ -94,6 +107,8 @@ void Query::prepare() {
 Query& Query::exec() {
     prepare();
     const bool postgres = isPostgres(db_);
+    if (postgres)
+        readCheckedLengths(db_);
     for (auto it = bindings_.cbegin(); it != bindings_.cend(); ++it)
         query_.bindValue(it.key(), toEngineValue(it.value(), postgres));
     if (!query_.exec())
