@@ -540,10 +540,23 @@ TEST_P(TruckloadScenarioTest, ATruckloadFromTheListToTheClosedAndReopenedReceivi
                 ASSERT_NE(conexao, nullptr);
                 conexao->setIntervaloNovaTentativa(50);
                 ASSERT_TRUE(assentou(e, kBruto)) << e.lblPesoBruto->text().toStdString();
-                // The dates of both weights are the clerk's (the entry gives them no default).
-                const QDateTime chegada = DataHoraServidor();
-                e.AdrockDBDateTimeEdit2->setDateTime(chegada);
-                e.AdrockDBDateTimeEdit3->setDateTime(chegada);
+                // The dates of both weights are the clerk's (the entry gives them no default):
+                // typed digit by digit, section after section.
+                QDateTime chegada = DataHoraServidor();
+                chegada.setTime(
+                    QTime(chegada.time().hour(), chegada.time().minute(), chegada.time().second()));
+                for (QDateTimeEdit* data : {e.AdrockDBDateTimeEdit2, e.AdrockDBDateTimeEdit3}) {
+                    ativar(data);
+                    data->setFocus(Qt::TabFocusReason);
+                    QCoreApplication::processEvents();
+                    ASSERT_EQ(QApplication::focusWidget(), data);
+                    QTest::keyClicks(QApplication::focusWidget(),
+                                     chegada.toString(data->displayFormat())
+                                         .remove(QRegularExpression(QStringLiteral("[^0-9]"))));
+                    tecla(&e, Qt::Key_Tab);
+                }
+                EXPECT_EQ(pesagem.fieldByName(QStringLiteral("Data Peso Bruto")).asDateTime(), chegada);
+                EXPECT_EQ(pesagem.fieldByName(QStringLiteral("Data Tara")).asDateTime(), chegada);
                 e.b_PesoBruto->click();
                 EXPECT_EQ(pesagem.fieldByName(QStringLiteral("Peso Bruto")).asFloat(), kBruto);
                 EXPECT_EQ(pesagem.fieldByName(QStringLiteral("Balanceiro")).asString(), UsuarioAtual());
