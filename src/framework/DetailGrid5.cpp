@@ -8,6 +8,7 @@
 #include "Messages.h"
 #include "Transaction.h"
 #include "WaitCursor.h"
+#include "core/DataModule.h"
 
 #include <QAction>
 #include <QApplication>
@@ -336,9 +337,29 @@ void TF_DetailGrid5::FormActivate() {
         salvaObjetos();
 }
 
+bool TF_DetailGrid5::ConexaoPerdida(const Dataset& dataset) noexcept {
+    try {
+        return connectionLost(dataset.database());
+    } catch (...) {
+        // The library's connection, adopted and then closed by its driver.
+        return DataModule_Library && DataModule_Library->Database1().isValid();
+    }
+}
+
 bool TF_DetailGrid5::podeFechar() {
     if (!MainTable || NO_Update)
         return true;
+    // A lost connection saves nothing: the error dialog told the user the operation was not
+    // concluded, so what was typed is dropped and the window closes.
+    if (ConexaoPerdida(*MainTable)) {
+        try {
+            if (MainTable->editing())
+                MainTable->cancel();
+            Cancela();
+        } catch (...) {
+        }
+        return true;
+    }
     if (MainTable->editing())
         ExecutaOnExit();
     if ((MainTable->cachedUpdates() && MainTable->updatesPending()) || RegistroAlterado(MainTable)) {

@@ -100,6 +100,9 @@ public:
     /// The close question and save as FormClose applies them; answers whether the form may
     /// close.
     bool podeFechar();
+    /// True when the dataset's connection was lost (see connectionLost): nothing can be read
+    /// or saved on it any more.  Never throws.
+    static bool ConexaoPerdida(const Dataset& dataset) noexcept;
 
     /// Re-sorts an inner grid by the field of a column.
     void CliqueTitulo(QTableView* grid, int column);

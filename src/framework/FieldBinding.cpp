@@ -272,6 +272,11 @@ QVariant MaskEditBinding::read() const {
     const QString typed = stripEditMaskLiterals(mask, shown).replace(blank, QLatin1Char(' ')).trimmed();
     if (typed.isEmpty())
         return QVariant();
+    // A position the mask requires left blank (a plate of "OBR  I"): refused, as a masked edit
+    // refuses an incomplete value, instead of writing the fragment.
+    if (!edit_->hasAcceptableInput())
+        throw Error(QStringLiteral("'%1' está incompleto para o campo '%2'")
+                        .arg(QString(shown).replace(blank, QLatin1Char(' ')).trimmed(), f->name()));
     if (!editMaskSavesLiterals(mask))
         return typed;
     return shown.replace(blank, QLatin1Char(' ')).trimmed();

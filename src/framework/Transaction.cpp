@@ -104,6 +104,19 @@ bool inTransaction(const QSqlDatabase& db) {
     return sessions().value(db.connectionName()).started;
 }
 
+bool connectionLost(const QSqlDatabase& db) noexcept {
+    try {
+        if (!db.isValid())
+            return false;
+        if (!db.isOpen())
+            return true;
+        if (PGconn* conn = postgresHandle(db))
+            return PQstatus(conn) == CONNECTION_BAD;
+    } catch (...) {
+    }
+    return false;
+}
+
 void startTransaction(QSqlDatabase db) {
     Session& s = session(db);
     // A transaction that ended outside the module took its rows with it: they are unknown.

@@ -40,6 +40,11 @@ void commitTransaction(QSqlDatabase db);
 /// Rolls the open transaction back; what datasets applied in it stays pending.  Never throws.
 void rollbackTransaction(QSqlDatabase db) noexcept;
 
+/// True when the connection's session is gone: the server ended it or the network dropped it
+/// (PostgreSQL), or the driver closed the connection after that.  Such a connection answers no
+/// statement any more.  An invalid (never opened) connection is not lost.  Never throws.
+bool connectionLost(const QSqlDatabase& db) noexcept;
+
 /// Runs `statement` under a savepoint when a transaction is open: on failure the savepoint
 /// is rolled back (the transaction stays usable, the rows applied under it pending again)
 /// and the exception goes on.  Without a transaction it just runs the statement.

@@ -1,11 +1,12 @@
 #include "ErrorDialog.h"
 
+#include "ProcessarContabilizacaoInconsistencia.h"
 #include "core/DataModule.h"
 #include "core/Errors.h"
-#include "ProcessarContabilizacaoInconsistencia.h"
 #include "core/Query.h"
 #include "framework/FieldBinding.h"
 #include "framework/Guard.h"
+#include "framework/Transaction.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,7 +89,17 @@ void TF_Erro::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+QString TF_Erro::mensagemConexaoPerdida() {
+    return QStringLiteral(
+        "A conexão com o banco de dados foi perdida e a operação não foi concluída. Feche a tela e entre "
+        "novamente no sistema para conferir o que foi gravado.");
+}
+
 QString TF_Erro::mensagemErro(const QString& message) {
+    // A session the server ended cannot word anything, and what the driver says of it is
+    // no message for the user.
+    if (DataModule_Library && connectionLost(DataModule_Library->Database1()))
+        return mensagemConexaoPerdida();
     try {
         Query q;
         q.sql(QStringLiteral("SELECT zelta_pkg_erro_mensagem_erro(:1) mensagem FROM dual"));

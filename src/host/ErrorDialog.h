@@ -40,6 +40,9 @@ public:
     /// The text the database gives for a technical message; the message itself when the
     /// translation cannot be read (the connection was lost, for one).
     static QString mensagemErro(const QString& message);
+    /// What the dialog says when the database connection was lost: the driver's text about
+    /// it means nothing to the user (it stays in the technical information).
+    static QString mensagemConexaoPerdida();
 
     /// Fills the dialog for a message without showing it.
     void prepare(const QString& message);

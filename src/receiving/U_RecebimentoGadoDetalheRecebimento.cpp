@@ -539,8 +539,10 @@ void TF_RecebimentoGadoDetalheRecebimento::montarTela() {
             new DateTimeEditBinding(AdrockDBDateTimeEdit5, rec, QStringLiteral("Data Embarque"));
             new DateTimeEditBinding(AdrockDBDateTimeEdit6, rec, QStringLiteral("Chegada"));
             (new MaskEditBinding(AdrockDBMaskEdit1, rec, QStringLiteral("Placa")))->setUpperCase(true);
-            bind(DBEdit9, rec, QStringLiteral("UF Placa"), true);
+            // Set before the binding, which keeps the edit's own limit (a limit set afterwards
+            // was lost where the engine does not tell the column's length).
             DBEdit9->setMaxLength(2);
+            bind(DBEdit9, rec, QStringLiteral("UF Placa"), true);
             bind(DBEdit7, rec, QStringLiteral("Minuta"));
             bind(edtMotorista, rec, QStringLiteral("CODIGO_MOTORISTA"));
             bind(edtNomeMotorista, rec, QStringLiteral("Motorista"));
@@ -943,11 +945,14 @@ void TF_RecebimentoGadoDetalheRecebimento::FormClose(bool& canClose) {
     Dataset& rec = recebimento();
     if (rec.editing())
         rec.cancel();
+    FecharPortasBalanca();
+    // A lost connection reads nothing: the window closes all the same.
+    if (ConexaoPerdida(rec))
+        return;
     if (rec.active())
         rec.refresh();
     else
         rec.open();
-    FecharPortasBalanca();
 }
 
 void TF_RecebimentoGadoDetalheRecebimento::B_NovoClick() {
