@@ -347,6 +347,18 @@ bool DateTimeEditBinding::eventFilter(QObject* watched, QEvent* event) {
         const QEvent::Type type = event->type();
         if (type == QEvent::KeyPress || type == QEvent::FocusOut)
             checkImpossibleDate(); // what the previous key did, before this event
+        if (type == QEvent::KeyPress && !edit_->isReadOnly() && edit_->isEnabled() &&
+            !edit_->specialValueText().isEmpty() && edit_->dateTime() == edit_->minimumDateTime()) {
+            // An empty date shows blank, and digits typed into the blank would be lost: the
+            // first digit starts today's date (at midnight) with its first section selected,
+            // so the digits typed fill the date section after section.
+            const QString typed = static_cast<QKeyEvent*>(event)->text();
+            if (typed.size() == 1 && typed.at(0).isDigit()) {
+                edit_->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+                edit_->setCurrentSectionIndex(0);
+                edit_->setSelectedSection(edit_->sectionAt(0));
+            }
+        }
         if (type == QEvent::KeyPress && !edit_->isReadOnly() &&
             edit_->currentSection() != QDateTimeEdit::DaySection) {
             const QString typed = static_cast<QKeyEvent*>(event)->text();
