@@ -3,14 +3,76 @@
 #include "DataModule.h"
 #include "Errors.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlResult>
 
 namespace zelta {
+namespace {
+
+PGresult* postgresResult(const QSqlQuery& query) {
+    if (!query.result())
+        return nullptr;
+    const QVariant handle = query.result()->handle();
+    // The driver's metatype may carry the typedef's name or the struct's.
+    const QByteArray type = QByteArray(handle.isValid() ? handle.typeName() : "").replace(' ', "");
+    if (type == "PGresult*" || type == "pg_result*")
+        return *static_cast<PGresult* const*>(handle.data());
+    return nullptr;
+}
+
+// The ERP's schema keeps a VARCHAR(n) on PostgreSQL as VARCHAR with a check named
+// "table.column:n", so that a refused value names its column; the driver then reports no
+// length.  The lengths come from those names, read once per connection and database --
+// before a statement runs, never while another result of the connection is being read.
+using ColumnLengths = QHash<QPair<quint32, int>, int>;
+
+QString lengthsKey(const QSqlDatabase& db) {
+    return QStringLiteral("%1/%2/%3/%4")
+        .arg(db.connectionName(), db.hostName())
+        .arg(db.port())
+        .arg(db.databaseName());
+}
+
+QHash<QString, ColumnLengths>& checkedLengths() {
+    static QHash<QString, ColumnLengths> all;
+    return all;
+}
+
+void readCheckedLengths(const QSqlDatabase& db) {
+    const QString key = lengthsKey(db);
+    if (checkedLengths().contains(key))
+        return;
+    ColumnLengths lengths;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral(
+            "SELECT c.conrelid::bigint, a.attnum, c.conname FROM pg_constraint c "
+            "JOIN pg_class t ON t.oid = c.conrelid "
+            "JOIN pg_attribute a ON a.attrelid = c.conrelid "
+            "WHERE c.contype = 'c' AND c.conname LIKE t.relname || '.' || a.attname || ':%'"))) {
+        while (q.next()) {
+            const QString name = q.value(2).toString();
+            bool ok = false;
+            const int n = name.mid(name.lastIndexOf(QLatin1Char(':')) + 1).toInt(&ok);
+            if (ok && n > 0)
+                lengths.insert({quint32(q.value(0).toLongLong()), q.value(1).toInt()}, n);
+        }
+        checkedLengths().insert(key, lengths);
+    }
+    // A session that cannot answer now (a transaction in error) is asked again next time.
+}
+
+int checkedLength(const QSqlDatabase& db, Oid table, int column) {
+    const auto it = checkedLengths().constFind(lengthsKey(db));
+    return it == checkedLengths().cend() ? -1 : it->value({quint32(table), column}, -1);
+}
+
+} // namespace
 
 Query::Query() : Query(Data_Base()) {}
 
@@ -45,6 +107,8 @@ void Query::prepare() {
 Query& Query::exec() {
     prepare();
     const bool postgres = isPostgres(db_);
+    if (postgres)
+        readCheckedLengths(db_);
     for (auto it = bindings_.cbegin(); it != bindings_.cend(); ++it)
         query_.bindValue(it.key(), toEngineValue(it.value(), postgres));
     if (!query_.exec())
@@ -87,8 +151,13 @@ void Query::readKinds() {
             case QMetaType::QString:
                 kinds_[size_t(i)] = FieldKind::Text;
                 // varchar(n)/char(n): the driver gives n as the field's length.
-                if (record.field(i).length() > 0)
+                if (record.field(i).length() > 0) {
                     lengths_[size_t(i)] = record.field(i).length();
+                } else if (PGresult* result = postgresResult(query_)) {
+                    const Oid table = PQftable(result, i);
+                    if (table != InvalidOid)
+                        lengths_[size_t(i)] = checkedLength(db_, table, PQftablecol(result, i));
+                }
                 break;
             default:
                 break;

@@ -395,16 +395,6 @@ bool DateTimeEditBinding::empty() const {
 bool DateTimeEditBinding::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit_ && !detached()) {
         const QEvent::Type type = event->type();
-        if (type == QEvent::KeyPress && !edit_->isReadOnly() && empty()) {
-            // An empty edit has no sections to type into: start from today, day selected.
-            const QString typed = static_cast<QKeyEvent*>(event)->text();
-            if (typed.size() == 1 && typed.at(0).isDigit()) {
-                const QDateTime now = QDateTime::currentDateTime();
-                edit_->setDateTime(QDateTime(now.date(), QTime(now.time().hour(), now.time().minute())));
-                edit_->setCurrentSection(QDateTimeEdit::DaySection);
-                edit_->setSelectedSection(QDateTimeEdit::DaySection);
-            }
-        }
         if (type == QEvent::MouseButtonPress && empty() && edit_->calendarPopup()) {
             // The popup opens on the edit's date, which for an empty edit is its minimum.
             QTimer::singleShot(0, this, [this] {
@@ -415,6 +405,18 @@ bool DateTimeEditBinding::eventFilter(QObject* watched, QEvent* event) {
         }
         if (type == QEvent::KeyPress || type == QEvent::FocusOut)
             checkImpossibleDate(); // what the previous key did, before this event
+        if (type == QEvent::KeyPress && !edit_->isReadOnly() && edit_->isEnabled() &&
+            !edit_->specialValueText().isEmpty() && edit_->dateTime() == edit_->minimumDateTime()) {
+            // An empty date shows blank, and digits typed into the blank would be lost: the
+            // first digit starts today's date (at midnight) with its first section selected,
+            // so the digits typed fill the date section after section.
+            const QString typed = static_cast<QKeyEvent*>(event)->text();
+            if (typed.size() == 1 && typed.at(0).isDigit()) {
+                edit_->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+                edit_->setCurrentSectionIndex(0);
+                edit_->setSelectedSection(edit_->sectionAt(0));
+            }
+        }
         if (type == QEvent::KeyPress && !edit_->isReadOnly() &&
             edit_->currentSection() != QDateTimeEdit::DaySection) {
             const QString typed = static_cast<QKeyEvent*>(event)->text();

@@ -159,9 +159,8 @@ protected:
 
 /// A date or date-time edit.  A Null date is shown as the edit's minimum date with a blank
 /// special value text and written back as Null.  An impossible date typed (31/02) is refused
-/// with a message naming the field before anything is written.  On an empty edit the first
-/// digit typed starts from today (the digits then replace day, month and year as typed) and
-/// the calendar opens on the current month.
+/// with a message naming the field before anything is written.  The calendar of an empty
+/// edit opens on the current month.
 class DateTimeEditBinding : public FieldBinding {
     Q_OBJECT
 public:

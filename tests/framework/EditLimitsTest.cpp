@@ -125,6 +125,22 @@ TEST_P(EditLimitsTest, TextEditsTakeNoMoreThanTheirColumn) {
 
 // 31 typed in the day, then 02 in the month: the edit would quietly show 28/02; the binding
 // refuses the date with a message and nothing is written.
+// The ERP's own tables: a VARCHAR(n) is known as n on both engines (on PostgreSQL the schema
+// keeps the length in a named check, so the column itself says nothing), also through a join
+// and an alias; an expression has no length.
+TEST_P(EditLimitsTest, ColumnsOfTheErpSchemaKnowTheirLength) {
+    Dataset r(db());
+    r.sql() << str("SELECT r.minuta, r.placa_caminhao AS placa, r.uf_placa, r.observacao, p.uf_placa AS "
+                   "uf_pesagem,")
+            << str("       r.minuta || r.uf_placa AS juntos") << str("  FROM zelta_pec.recebimento_gado r")
+            << str("  LEFT JOIN zelta_pec.pesagem_gado p ON p.id_pesagem_gado = r.id_pesagem_gado");
+    r.open();
+    const std::pair<const char*, int> expected[] = {{"MINUTA", 20},       {"PLACA", 10},     {"UF_PLACA", 2},
+                                                    {"OBSERVACAO", 4000}, {"UF_PESAGEM", 2}, {"JUNTOS", -1}};
+    for (const auto& [name, size] : expected)
+        EXPECT_EQ(r.fieldByName(QString::fromLatin1(name)).size(), size) << name;
+}
+
 TEST_P(EditLimitsTest, AnImpossibleDateIsRefusedWithAMessageBeforeItIsWritten) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);

@@ -8,6 +8,7 @@
 
 #include "host/ErrorDialog.h"
 
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSqlError>
@@ -28,6 +29,10 @@ public:
     RespondeDialogoErro() {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             if (F_Erro && F_Erro->isVisible() && QApplication::activeModalWidget() == F_Erro) {
+                // ZELTA_SCREENSHOT_DIR: the first dialog as the clerk sees it, for a look.
+                if (const QString pasta = qEnvironmentVariable("ZELTA_SCREENSHOT_DIR");
+                    !pasta.isEmpty() && mostrados.isEmpty())
+                    F_Erro->grab().save(QDir(pasta).filePath(QStringLiteral("conexao-perdida.png")));
                 mostrados << F_Erro->Memo1->toPlainText();
                 tecnicos << F_Erro->sMensagemTecnica;
                 F_Erro->SpeedButton1->click();
@@ -126,12 +131,13 @@ TEST_P(FaultsConexaoPerdidaTest, TheSessionEndsBetweenTheWeighingAndTheReceiving
     });
     EXPECT_FALSE(gravou);
     // The list and the detail behind the entry close too.
-    if (lista) {
-        lista->detalhe()->close();
-        lista->close();
-        QCoreApplication::processEvents();
-        lista.reset();
-    }
+    ASSERT_TRUE(lista);
+    lista->detalhe()->close();
+    lista->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(lista->detalhe()->isVisible());
+    EXPECT_FALSE(lista->isVisible());
+    lista.reset();
     const QStringList mostrados = dialogos->mostrados;
     const QStringList tecnicos = dialogos->tecnicos;
     dialogos.reset();

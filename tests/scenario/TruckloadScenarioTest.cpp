@@ -540,10 +540,23 @@ TEST_P(TruckloadScenarioTest, ATruckloadFromTheListToTheClosedAndReopenedReceivi
                 ASSERT_NE(conexao, nullptr);
                 conexao->setIntervaloNovaTentativa(50);
                 ASSERT_TRUE(assentou(e, kBruto)) << e.lblPesoBruto->text().toStdString();
-                // The dates of both weights are the clerk's (the entry gives them no default).
-                const QDateTime chegada = DataHoraServidor();
-                e.AdrockDBDateTimeEdit2->setDateTime(chegada);
-                e.AdrockDBDateTimeEdit3->setDateTime(chegada);
+                // The dates of both weights are the clerk's (the entry gives them no default):
+                // typed digit by digit, section after section.
+                QDateTime chegada = DataHoraServidor();
+                chegada.setTime(
+                    QTime(chegada.time().hour(), chegada.time().minute(), chegada.time().second()));
+                for (QDateTimeEdit* data : {e.AdrockDBDateTimeEdit2, e.AdrockDBDateTimeEdit3}) {
+                    ativar(data);
+                    data->setFocus(Qt::TabFocusReason);
+                    QCoreApplication::processEvents();
+                    ASSERT_EQ(QApplication::focusWidget(), data);
+                    QTest::keyClicks(QApplication::focusWidget(),
+                                     chegada.toString(data->displayFormat())
+                                         .remove(QRegularExpression(QStringLiteral("[^0-9]"))));
+                    tecla(&e, Qt::Key_Tab);
+                }
+                EXPECT_EQ(pesagem.fieldByName(QStringLiteral("Data Peso Bruto")).asDateTime(), chegada);
+                EXPECT_EQ(pesagem.fieldByName(QStringLiteral("Data Tara")).asDateTime(), chegada);
                 e.b_PesoBruto->click();
                 EXPECT_EQ(pesagem.fieldByName(QStringLiteral("Peso Bruto")).asFloat(), kBruto);
                 EXPECT_EQ(pesagem.fieldByName(QStringLiteral("Balanceiro")).asString(), UsuarioAtual());
@@ -844,6 +857,9 @@ TEST_P(TruckloadScenarioTest, ATruckloadFromTheListToTheClosedAndReopenedReceivi
         EXPECT_TRUE(integration::TConexao::flushPendingLogWrites());
         EXPECT_EQ(mostrados(), QStringList{QStringLiteral("Confirma o Fechamento do Recebimento Gado?")});
         EXPECT_EQ(d.B_FecharRecebimento->text(), QStringLiteral("&Reabrir"));
+        // Closed: no receiving nor invoice can be added or changed.
+        EXPECT_FALSE(d.SpeedButton5->isEnabled());
+        EXPECT_FALSE(d.SpeedButton11->isEnabled());
         EXPECT_EQ(numero(QStringLiteral(
                              "SELECT COUNT(*) FROM zelta_pec.recebimento_gado WHERE id_ordem_compra_gado "
                              "= %1 AND data_fechamento IS NOT NULL AND usuario_fechamento IS NOT NULL")
@@ -928,6 +944,14 @@ TEST_P(TruckloadScenarioTest, ATruckloadFromTheListToTheClosedAndReopenedReceivi
         EXPECT_TRUE(integration::TConexao::flushPendingLogWrites());
         EXPECT_EQ(mostrados(), QStringList{QStringLiteral("Confirma a Reabertura do Recebimento Gado?")});
         EXPECT_EQ(d.B_FecharRecebimento->text(), QStringLiteral("&Fechar"));
+        // Open again: a receiving and an invoice can be added.
+        EXPECT_TRUE(d.SpeedButton5->isEnabled());
+        EXPECT_TRUE(d.SpeedButton11->isEnabled());
+        EXPECT_EQ(valor(QStringLiteral("SELECT situacao FROM zelta_pec.ordem_compra_gado WHERE "
+                                       "id_ordem_compra_gado = %1")
+                            .arg(kOrdem))
+                      .toString(),
+                  QStringLiteral("FE"));
         EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(data_fechamento) FROM zelta_pec.recebimento_gado")), 0);
         ASSERT_EQ(pedidos(apiStub), QStringList{QStringLiteral("POST /api/recebimento")});
         EXPECT_EQ(apiStub.requests().at(0).body,
@@ -943,6 +967,9 @@ TEST_P(TruckloadScenarioTest, ATruckloadFromTheListToTheClosedAndReopenedReceivi
         EXPECT_EQ(log(), esperado);
     });
     EXPECT_TRUE(allLogText().indexOf(apiPassword()) < 0);
+    // Back on the list: the order shows the heads received.
+    ASSERT_TRUE(lista->MainTable->locate(u8("Número Ordem Compra"), double(kOrdem)));
+    EXPECT_EQ(lista->MainTable->fieldByName(QStringLiteral("Quantidade Recebida")).asFloat(), 20);
 }
 
 } // namespace

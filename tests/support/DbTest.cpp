@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -17,8 +18,15 @@ namespace {
 
 std::atomic<int> counter{0};
 
+// Unique on the server too: a test process killed earlier may have left its databases behind
+// under a process id that is now another's.
 QString uniqueName(const QString& prefix) {
-    return QStringLiteral("%1_%2_%3").arg(prefix).arg(QCoreApplication::applicationPid()).arg(++counter);
+    static const quint32 run = QRandomGenerator::global()->bounded(1u << 30);
+    return QStringLiteral("%1_%2_%3_%4")
+        .arg(prefix)
+        .arg(QCoreApplication::applicationPid())
+        .arg(run)
+        .arg(++counter);
 }
 
 erp::Location serverLocation() {
