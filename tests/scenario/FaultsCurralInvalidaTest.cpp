@@ -46,21 +46,7 @@ protected:
     }
 
     QStringList gravado() {
-        QStringList out;
-        for (const char* tabela : {"item_recebimento_gado", "lote_abate_curral", "lote_abate"}) {
-            Query q(db());
-            q.sql(QStringLiteral("SELECT * FROM zelta_pec.%1").arg(QString::fromLatin1(tabela))).exec();
-            while (q.next())
-                for (int i = 0; i < q.columnCount(); ++i)
-                    out << q.columnName(i) + QLatin1Char('=') + q.value(i).toString();
-        }
-        return out;
-    }
-
-    QStringList lidos() {
-        QStringList out = textos() + erros;
-        out.removeAll(u8("Dados alterados. Deseja gravar o registro?"));
-        return out;
+        return registrosDasTabelas({"item_recebimento_gado", "lote_abate_curral", "lote_abate"});
     }
 
     /// Opens the stored receiving in the entry and its item in the pens dialog; runs the

@@ -32,6 +32,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -152,6 +153,32 @@ protected:
         QStringList out;
         for (const auto& m : msg().shown)
             out << m.text;
+        return out;
+    }
+
+    /// What the clerk read: boxes and error dialogs, but the question before a save.
+    QStringList lidos() {
+        QStringList out = textos() + erros;
+        out.removeAll(QStringLiteral("Dados alterados. Deseja gravar o registro?"));
+        return out;
+    }
+
+    /// Every row the statement reads, as "column=value" texts: what the database holds.
+    QStringList registros(const QString& select) {
+        QStringList out;
+        Query q(db());
+        q.sql(select).exec();
+        while (q.next())
+            for (int i = 0; i < q.columnCount(); ++i)
+                out << q.columnName(i) + QLatin1Char('=') + q.value(i).toString();
+        return out;
+    }
+
+    /// Every row of the tables of zelta_pec, table after table.
+    QStringList registrosDasTabelas(std::initializer_list<const char*> tabelas) {
+        QStringList out;
+        for (const char* tabela : tabelas)
+            out += registros(QStringLiteral("SELECT * FROM zelta_pec.%1").arg(QString::fromLatin1(tabela)));
         return out;
     }
 

@@ -50,16 +50,9 @@ protected:
 
     /// The receiving and its weighing as stored, one text per column.
     QStringList gravado() {
-        QStringList out;
-        Query q(db());
-        q.sql(QStringLiteral(
-                  "SELECT r.*, p.* FROM zelta_pec.recebimento_gado r LEFT JOIN zelta_pec.pesagem_gado p "
-                  "ON p.id_pesagem_gado = r.id_pesagem_gado"))
-            .exec();
-        while (q.next())
-            for (int i = 0; i < q.columnCount(); ++i)
-                out << q.columnName(i) + QLatin1Char('=') + q.value(i).toString();
-        return out;
+        return registros(QStringLiteral(
+            "SELECT r.*, p.* FROM zelta_pec.recebimento_gado r LEFT JOIN zelta_pec.pesagem_gado p "
+            "ON p.id_pesagem_gado = r.id_pesagem_gado"));
     }
 
     QVariant coluna(const QString& expressao) {

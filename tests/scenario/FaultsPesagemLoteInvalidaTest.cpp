@@ -50,12 +50,6 @@ protected:
                  .arg(kRecebimento));
     }
 
-    QStringList lidos() {
-        QStringList out = textos() + erros;
-        out.removeAll(u8("Dados alterados. Deseja gravar o registro?"));
-        return out;
-    }
-
     /// A function key, then the text typed into the edit it focused; answers what the edit shows.
     static QString digitarApos(Qt::Key key, const QString& texto) {
         QTest::keyClick(QApplication::focusWidget(), key);
