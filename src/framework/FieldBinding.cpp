@@ -405,8 +405,7 @@ bool DateTimeEditBinding::eventFilter(QObject* watched, QEvent* event) {
         }
         if (type == QEvent::KeyPress || type == QEvent::FocusOut)
             checkImpossibleDate(); // what the previous key did, before this event
-        if (type == QEvent::KeyPress && !edit_->isReadOnly() && edit_->isEnabled() &&
-            !edit_->specialValueText().isEmpty() && edit_->dateTime() == edit_->minimumDateTime()) {
+        if (type == QEvent::KeyPress && !edit_->isReadOnly() && edit_->isEnabled() && empty()) {
             // An empty date shows blank, and digits typed into the blank would be lost: the
             // first digit starts today's date (at midnight) with its first section selected,
             // so the digits typed fill the date section after section.
